@@ -1,0 +1,40 @@
+# Shared helpers for the subsystem libraries, tests and benchmarks.
+
+# tovana_subsystem(NAME [DEPS ...])
+# Builds every .cpp/.h in the calling folder into the static library tovana_<NAME>.
+# Sources include each other as "<subsystem>/<file>.h" from src/app.
+function(tovana_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  if(NOT _sources)
+    # Nothing written yet: an interface library keeps the dependency graph whole.
+    add_library(tovana_${name} INTERFACE)
+    target_include_directories(tovana_${name} INTERFACE "${PROJECT_SOURCE_DIR}/src/app")
+    target_link_libraries(tovana_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  file(GLOB _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(tovana_${name} STATIC ${_sources} ${_headers})
+  target_include_directories(tovana_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src/app")
+  target_link_libraries(tovana_${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(tovana_${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# tovana_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# One GoogleTest executable; its cases are discovered when ctest runs.
+function(tovana_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tovana_testsupport GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVANA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVANA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

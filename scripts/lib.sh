@@ -1,0 +1,39 @@
+# Shared set-up for scripts/run and scripts/test: install what is missing, then build.
+# Sourced, not run.
+set -euo pipefail
+
+TOVANA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${TOVANA_BUILD_DIR:-$TOVANA_ROOT/build}"
+
+log() { printf '\033[1m[tovana]\033[0m %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages of scripts/packages.txt that are not installed yet.
+# Quick when everything is there: one dpkg-query, no apt call.
+install_packages() {
+  local wanted missing
+  wanted=$(grep -v -E '^\s*(#|$)' "$TOVANA_ROOT/scripts/packages.txt")
+  missing=$(for p in $wanted; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done)
+  if [ -n "$missing" ]; then
+    log "installing: $(echo $missing | tr '\n' ' ')"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  fi
+}
+
+configure_and_build() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    log "configuring $BUILD_DIR"
+    cmake -S "$TOVANA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  fi
+  log "building"
+  cmake --build "$BUILD_DIR" -j "$jobs"
+}
