@@ -29,7 +29,9 @@ install_packages() {
 configure_and_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
-  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  # Paths relative to the checkout, so that another clone of the project hits the same cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TOVANA_ROOT}"
+  export CCACHE_NOHASHDIR=1
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     log "configuring $BUILD_DIR"
     cmake -S "$TOVANA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
