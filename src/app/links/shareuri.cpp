@@ -94,12 +94,10 @@ ShareUri ShareUri::parse(const std::string &text)
     const std::string portText = rangeText(holder.uri.portText);
     if (!portText.empty()) {
         // The parser guarantees digits; a port beyond the TCP range is no port at all.
-        if (portText.size() > 5)
+        const auto value = textcodec::parseInt(portText);
+        if (!value || *value < 0 || *value > 65535)
             throw InvalidArgument("url is invalid");
-        const int value = std::stoi(portText);
-        if (value > 65535)
-            throw InvalidArgument("url is invalid");
-        result._port = value;
+        result._port = static_cast<int>(*value);
     }
     result._hasQuery = holder.uri.query.first != nullptr;
     result._query = rangeText(holder.uri.query);

@@ -2,6 +2,7 @@
 
 #include "storage/keys.h"
 #include "storage/server.h"
+#include "storage/webhelper.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -75,16 +76,5 @@ QCoro::Task<bool> setTimeConnection(qint64 ms);
 QString storedConnectionTypeName();
 QString storedThemeName();
 std::optional<QString> storedLocaleCode();
-
-}
-
-namespace tovana::WebHelper {
-
-bool getLogin();
-QCoro::Task<void> setLogin(bool b);
-QString getEmail();
-QCoro::Task<bool> setEmail(QString text);
-QString getPassword();
-QCoro::Task<bool> setPassword(QString text);
 
 }

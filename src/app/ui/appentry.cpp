@@ -1,14 +1,48 @@
-#include "appentry.h"
+#include "ui/appentry.h"
+
+#include "frame/framelog.h"
+#include "frame/platformservices.h"
+#include "storage/cacheutil.h"
+#include "storage/keychainsecurestore.h"
+#include "storage/qsettingspreferencebackend.h"
+#include "ui/appcontext.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QUrl>
 
 namespace tovana {
 
-bool startApp(QQmlApplicationEngine &engine)
+QCoro::Task<bool> startApp(QQmlApplicationEngine &engine)
 {
+    std::shared_ptr<PreferenceBackend> prefs = PlatformServices::createPreferenceStore();
+    if (!prefs)
+        prefs = std::make_shared<QSettingsPreferenceBackend>();
+    std::shared_ptr<SecureStore> secure = PlatformServices::createSecureStore();
+    if (!secure)
+        secure = std::make_shared<KeychainSecureStore>();
+    co_await CacheUtil::initDataBase(std::move(prefs), std::move(secure));
+    co_return showRoot(engine);
+}
+
+bool showRoot(QQmlApplicationEngine &engine)
+{
+    // The screens draw their own look; the Basic style takes it everywhere.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    auto *context = new AppContext(&engine);
+    context->registerForQml();
+    // The catalogue is compiled in: loading it completes at once.
+    context->loadMessages();
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tovana/qml/Main.qml")));
-    return !engine.rootObjects().isEmpty();
+    if (engine.rootObjects().isEmpty()) {
+        qCWarning(lcFrame) << "The root screen did not load";
+        return false;
+    }
+    context->showFirstRoute();
+    return true;
 }
 
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QCoroTask>
+
 class QQmlApplicationEngine;
 
 namespace tovana {
 
-// The library's entry: opens the store, builds the application state and loads
-// the root QML into the given engine. Returns false when the root failed to load.
-bool startApp(QQmlApplicationEngine &engine);
+// The library's entry. Opens the preference store (the one the window
+// program registered, else QSettings with the system keychain) and nothing
+// else before it is open; then builds the application state, makes it known
+// to QML, loads the root into `engine` and shows the first route.
+// The result is false when the root failed to load.
+QCoro::Task<bool> startApp(QQmlApplicationEngine &engine);
+
+// The same with the store already open (tests).
+bool showRoot(QQmlApplicationEngine &engine);
 
 }

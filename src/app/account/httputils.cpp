@@ -1,0 +1,315 @@
+#include "account/httputils.h"
+
+#include "account/accountlog.h"
+#include "account/iddevice.h"
+#include "account/payloadtext.h"
+#include "links/textcodec.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+namespace tovana {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+std::unique_ptr<HttpUtils> &sharedSlot()
+{
+    static std::unique_ptr<HttpUtils> slot;
+    return slot;
+}
+
+// Query text of `parameters`, every key and value percent-encoded.
+QString encodeQuery(const QString &existing, const HttpUtils::Parameters &parameters)
+{
+    QString query = existing;
+    for (const auto &[key, value] : parameters) {
+        if (!query.isEmpty())
+            query += u'&';
+        query += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
+            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return query;
+}
+
+// What the trace may show of a URL: no user info, no query.
+QString maskedUrl(const QUrl &url)
+{
+    QString text = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+    if (url.hasQuery())
+        text += QStringLiteral("?<masked>");
+    return text;
+}
+
+bool isJsonLabel(const QNetworkReply &reply)
+{
+    const QString type = reply.header(QNetworkRequest::ContentTypeHeader).toString().toLower();
+    return type.contains(QLatin1String("json"));
+}
+
+QString textOf(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+}
+
+HttpUtils::HttpUtils()
+    : HttpUtils(Options{})
+{
+}
+
+HttpUtils::HttpUtils(Options options, std::shared_ptr<DeviceInfoService> device)
+    : _options(std::move(options))
+    , _device(std::move(device))
+{
+}
+
+HttpUtils::~HttpUtils()
+{
+    delete _network.data();
+}
+
+HttpUtils &HttpUtils::instance()
+{
+    auto &slot = sharedSlot();
+    if (!slot)
+        slot = std::make_unique<HttpUtils>();
+    return *slot;
+}
+
+void HttpUtils::setInstance(std::unique_ptr<HttpUtils> replacement)
+{
+    sharedSlot() = std::move(replacement);
+}
+
+QNetworkAccessManager *HttpUtils::network()
+{
+    // Owned by the application object when there is one, so that it goes
+    // before the event loop's machinery at shutdown.
+    if (!_network)
+        _network = new QNetworkAccessManager(QCoreApplication::instance());
+    return _network.data();
+}
+
+QString HttpUtils::resultMess(const std::optional<QString> &result) const
+{
+    if (_lastErrorText)
+        return QStringLiteral(" - ") + *_lastErrorText;
+    return result.value_or(QString());
+}
+
+std::optional<QString> HttpUtils::errorTextOf(const QByteArray &body)
+{
+    const auto json = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return std::nullopt;
+    const auto errors = json.find("errors");
+    if (errors != json.end() && errors->is_object() && !errors->empty()) {
+        for (const auto &[field, value] : errors->items()) {
+            if (value.is_null() || (value.is_string() && value.get<std::string>().empty()))
+                continue;
+            if (value.is_array()) {
+                if (value.empty())
+                    continue;
+                return textOf(value.front());
+            }
+            return textOf(value);
+        }
+    }
+    const auto message = json.find("message");
+    if (message == json.end() || message->is_null())
+        return std::nullopt;
+    return textOf(*message);
+}
+
+QCoro::Task<HttpBody> HttpUtils::get(QString url, Parameters parameters)
+{
+    co_return co_await send(Method::Get, std::move(url), std::move(parameters), {});
+}
+
+QCoro::Task<HttpBody> HttpUtils::post(QString url, nlohmann::ordered_json map)
+{
+    if (!map.is_object())
+        map = nlohmann::ordered_json::object();
+    const std::string text = map.dump();
+    co_return co_await send(Method::Post, std::move(url), {}, QByteArray(text.data(), qsizetype(text.size())));
+}
+
+QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters parameters, QByteArray body)
+{
+    _lastStatusCode.reset();
+    if (CacheUtil::isOpen())
+        CacheUtil::reload();
+
+    QUrl target(url, QUrl::StrictMode);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        _lastErrorText.reset();
+        throw HttpError(HttpError::Kind::BadUrl, std::nullopt, "not an absolute http(s) URL");
+    }
+
+    const std::optional<QString> token = CacheUtil::isOpen() ? CacheUtil::getString(QString::fromLatin1(Keys::AUTH_DATA))
+                                                             : std::nullopt;
+    const bool hasToken = token && !token->isEmpty();
+    if (hasToken)
+        parameters.append({QStringLiteral("auth_data"), *token});
+    if (!parameters.isEmpty())
+        target.setQuery(encodeQuery(target.query(QUrl::FullyEncoded), parameters), QUrl::TolerantMode);
+
+    QNetworkRequest request(target);
+    request.setHeader(QNetworkRequest::UserAgentHeader, _options.userAgent);
+    if (hasToken)
+        request.setRawHeader("authorization", token->toUtf8());
+    try {
+        const IDDevice device = co_await Utils::getDeviceID(_device ? _device : DeviceInfoService::instance());
+        request.setRawHeader("X-Hwid", device.getMD5ID().toLatin1());
+        static const QRegularExpression nonPrintable(QStringLiteral("[^\\x{20}-\\x{7E}]"));
+        const QString name = (co_await device.getDeviceName()).remove(nonPrintable);
+        request.setRawHeader("X-Device", name.toLatin1());
+    } catch (const std::exception &e) {
+        qCDebug(lcAccount).noquote() << "X-Hwid header error: " + QString::fromUtf8(e.what());
+    }
+
+    if (method == Method::Post)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+
+    if (lcHttp().isDebugEnabled()) {
+        QStringList headers;
+        for (const QByteArray &name : request.rawHeaderList())
+            headers << QString::fromLatin1(name) + QStringLiteral(": <set>");
+        QStringList keys;
+        if (method == Method::Post) {
+            const auto map = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+            if (map.is_object())
+                for (const auto &[k, v] : map.items())
+                    keys << QString::fromStdString(k);
+        }
+        qCDebug(lcHttp).noquote() << (method == Method::Get ? "GET " : "POST ") + maskedUrl(target)
+                << "headers [" + headers.join(QStringLiteral(", ")) + "]"
+                << (keys.isEmpty() ? QString() : "body keys [" + keys.join(QStringLiteral(", ")) + "]");
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(method == Method::Get ? network()->get(request)
+                                                                            : network()->post(request, body));
+    body.clear();
+
+    enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };
+    auto stop = std::make_shared<Stop>(Stop::None);
+    auto sent = std::make_shared<bool>(false);
+    std::unique_ptr<QTimer, DeleteLater> guard(new QTimer);
+    guard->setSingleShot(true);
+    QNetworkReply *raw = reply.get();
+    // Stopping is queued so that the reply never finishes inside one of its
+    // own signals or the guard's.
+    auto abortWith = [raw, stop](Stop why) {
+        if (*stop != Stop::None)
+            return;
+        *stop = why;
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto inactivity = _options.inactivityTimeout;
+    const qint64 maxBytes = _options.maxBodyBytes;
+    QObject::connect(guard.get(), &QTimer::timeout, raw, [abortWith, sent] {
+        abortWith(*sent ? Stop::ReceiveTimeout : Stop::ConnectTimeout);
+    });
+    QTimer *timer = guard.get();
+    auto activity = [timer, sent, inactivity] {
+        if (!*sent)
+            return;
+        if (inactivity.count() > 0)
+            timer->start(inactivity);
+        else
+            timer->stop();
+    };
+    QObject::connect(raw, &QNetworkReply::requestSent, timer, [sent, activity] {
+        *sent = true;
+        activity();
+    });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, timer, [raw, activity, abortWith, maxBytes] {
+        activity();
+        bool ok = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > maxBytes)
+            abortWith(Stop::TooLarge);
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, timer, [activity, abortWith, maxBytes](qint64 received, qint64) {
+        activity();
+        if (received > maxBytes)
+            abortWith(Stop::TooLarge);
+    });
+    QObject::connect(raw, &QNetworkReply::uploadProgress, timer, [activity](qint64, qint64) { activity(); });
+    guard->start(_options.connectTimeout);
+
+    co_await raw;
+    guard->stop();
+
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = statusAttr.isValid() ? std::optional<int>(statusAttr.toInt()) : std::nullopt;
+
+    auto fail = [this, status](HttpError error) -> HttpError {
+        _lastErrorText = status ? errorTextOf(error.body()) : std::nullopt;
+        _lastStatusCode = status;
+        qCDebug(lcHttp).noquote() << "failed:" << QString::fromUtf8(error.what())
+                                  << (status ? QString::number(*status) : QStringLiteral("no status"));
+        return error;
+    };
+
+    switch (*stop) {
+    case Stop::ConnectTimeout:
+        throw fail(HttpError(HttpError::Kind::ConnectTimeout, std::nullopt, "connection timeout"));
+    case Stop::ReceiveTimeout:
+        throw fail(HttpError(HttpError::Kind::ReceiveTimeout, status, "receive timeout"));
+    case Stop::TooLarge:
+        throw fail(HttpError(HttpError::Kind::TooLarge, status,
+                             "response body larger than " + std::to_string(maxBytes) + " bytes"));
+    case Stop::None:
+        break;
+    }
+
+    const QByteArray data = raw->readAll();
+    if (status && (*status < 200 || *status > 299))
+        throw fail(HttpError(HttpError::Kind::BadResponse, status,
+                             "bad response: status " + std::to_string(*status), data));
+    if (raw->error() != QNetworkReply::NoError || !status)
+        throw fail(HttpError(HttpError::Kind::Connection, status, raw->errorString().toStdString()));
+
+    _lastStatusCode = status;
+    qCDebug(lcHttp).noquote() << "answer" << *status << data.size() << "bytes";
+    if (data.isEmpty())
+        co_return HttpBody();
+    if (isJsonLabel(*raw)) {
+        auto json = nlohmann::ordered_json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+        if (json.is_discarded()) {
+            _lastErrorText.reset();
+            throw HttpError(HttpError::Kind::BadBody, status, "body labelled as JSON does not parse");
+        }
+        co_return HttpBody::fromJson(std::move(json));
+    }
+    std::string text(data.constData(), std::size_t(data.size()));
+    if (!textcodec::isValidUtf8(text))
+        text = payloadtext::toUtf8Lossy(text);
+    co_return HttpBody::fromText(std::move(text));
+}
+
+}

@@ -1,0 +1,676 @@
+#include "engine/libcoredesktopservice.h"
+
+#include "engine/corebinding.h"
+#include "engine/hostresolver.h"
+#include "engine/libcorebinding.h"
+#include "engine/libcoreffi.h"
+#include "engine/macostunhelper.h"
+#include "engine/physicalinterface.h"
+#include "engine/platformtimings.h"
+#include "engine/systemproxy.h"
+#include "engine/taskcompletion.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tovana {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kPreferredSocksPort = 10809;
+constexpr int kPreferredHttpPort = 10810;
+
+// A start that cannot go on; its message is the text after "startVPN error: ".
+class StartFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::optional<Json> parseJson(const QString &text)
+{
+    try {
+        return Json::parse(text.toStdString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The routing rules, or nothing when the text is not JSON or has no rule list.
+std::optional<Json> routingRules(const QString &configJson)
+{
+    auto config = parseJson(configJson);
+    if (!config || !config->is_object())
+        return std::nullopt;
+    auto routing = config->find("routing");
+    if (routing == config->end() || !routing->is_object())
+        return std::nullopt;
+    auto rules = routing->find("rules");
+    if (rules == routing->end() || !rules->is_array())
+        return std::nullopt;
+    return *rules;
+}
+
+qint64 parseCount(const QString &piece)
+{
+    bool ok = false;
+    const qint64 value = piece.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+// Replaces a string "address" by its resolved IPv4 address when there is one.
+void replaceAddress(Json &holder, const QHash<QString, QString> &hostMap)
+{
+    auto address = holder.find("address");
+    if (address == holder.end() || !address->is_string())
+        return;
+    const QString host = QString::fromStdString(address->get<std::string>()).toLower();
+    auto mapped = hostMap.constFind(host);
+    if (mapped != hostMap.constEnd())
+        *address = mapped->toStdString();
+}
+
+void replaceEndpoint(Json &peer, const QHash<QString, QString> &hostMap)
+{
+    auto endpoint = peer.find("endpoint");
+    if (endpoint == peer.end() || !endpoint->is_string())
+        return;
+    const QString text = QString::fromStdString(endpoint->get<std::string>());
+    if (text.isEmpty())
+        return;
+    const QUrl url(QStringLiteral("udp://") + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    auto mapped = hostMap.constFind(url.host().toLower());
+    if (mapped == hostMap.constEnd())
+        return;
+    QString replaced = *mapped;
+    if (url.port() != -1)
+        replaced += QLatin1Char(':') + QString::number(url.port());
+    *endpoint = replaced.toStdString();
+}
+
+}
+
+LibcoreDesktopService::LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus, Dependencies dependencies)
+    : m_onLog(std::move(onLog))
+    , m_onStatus(std::move(onStatus))
+    , m_deps(std::move(dependencies))
+{
+    m_startClock.start();
+}
+
+LibcoreDesktopService::~LibcoreDesktopService()
+{
+    *m_alive = false;
+    _stopTrafficPolling();
+    if (m_isRunning)
+        _stopCoreQuietly();
+}
+
+void LibcoreDesktopService::initialize()
+{
+    LibcoreFfi::init();
+    LibcoreFfi::setMemoryLimit();
+    LibcoreFfi::initEnv(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
+}
+
+CoreBinding &LibcoreDesktopService::core()
+{
+    if (!m_deps.core)
+        m_deps.core = LibcoreBinding::shared();
+    return *m_deps.core;
+}
+
+std::shared_ptr<SystemProxy> LibcoreDesktopService::systemProxy()
+{
+    if (!m_deps.systemProxy)
+        m_deps.systemProxy = SystemProxy::createDefault();
+    return m_deps.systemProxy;
+}
+
+MacosTunHelper &LibcoreDesktopService::tunHelper()
+{
+    if (!m_deps.tunHelper)
+        m_deps.tunHelper = &MacosTunHelper::instance();
+    return *m_deps.tunHelper;
+}
+
+CommandRunner &LibcoreDesktopService::runner()
+{
+    if (!m_deps.runner)
+        m_deps.runner = CommandRunner::shared();
+    return *m_deps.runner;
+}
+
+HostResolver &LibcoreDesktopService::resolver()
+{
+    if (!m_deps.resolver)
+        m_deps.resolver = HostResolver::system();
+    return *m_deps.resolver;
+}
+
+void LibcoreDesktopService::_log(const QString &line)
+{
+    if (m_onLog)
+        m_onLog(line);
+}
+
+void LibcoreDesktopService::_report(ConnectionState state)
+{
+    if (m_onStatus)
+        m_onStatus(V2rayStatus::ofState(state));
+}
+
+bool LibcoreDesktopService::_isPortAvailable(int port)
+{
+    QTcpServer probe;
+    const bool free = probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+    probe.close();
+    return free;
+}
+
+QCoro::Task<int> LibcoreDesktopService::findPortNonUse(int preferred)
+{
+    if (preferred > 0 && preferred <= 65535 && _isPortAvailable(preferred))
+        co_return preferred;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free local port: " + probe.errorString().toStdString());
+    const int port = probe.serverPort();
+    probe.close();
+    co_return port;
+}
+
+QCoro::Task<bool> LibcoreDesktopService::_resolveTarget(QString host, Resolution &resolution)
+{
+    const QString trimmed = host.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    const QStringList addresses = co_await resolver().lookupIpv4(trimmed);
+    if (addresses.isEmpty())
+        co_return false;
+    resolution.hostMap.insert(trimmed.toLower(), addresses.first());
+    for (const QString &address : addresses) {
+        if (!resolution.resolved.contains(address))
+            resolution.resolved.append(address);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> LibcoreDesktopService::_resolveConfigAddresses(const QString &configJson, Resolution &resolution)
+{
+    const Json config = Json::parse(configJson.toStdString());
+    const Json &outbounds = config.at("outbounds");
+    if (!outbounds.is_array())
+        co_return;
+    for (const Json &outbound : outbounds) {
+        if (!outbound.is_object())
+            continue;
+        auto settings = outbound.find("settings");
+        if (settings == outbound.end() || !settings->is_object())
+            continue;
+        for (const char *key : {"vnext", "servers"}) {
+            auto list = settings->find(key);
+            if (list == settings->end() || !list->is_array())
+                continue;
+            for (const Json &server : *list) {
+                if (!server.is_object())
+                    continue;
+                auto address = server.find("address");
+                if (address == server.end() || !address->is_string())
+                    continue;
+                const QString host = QString::fromStdString(address->get<std::string>());
+                // Each host is looked up once per start.
+                if (resolution.hostMap.contains(host.trimmed().toLower()))
+                    continue;
+                co_await _resolveTarget(host, resolution);
+            }
+        }
+    }
+}
+
+QCoro::Task<std::optional<QString>> LibcoreDesktopService::_getPhysicalInterface()
+{
+    co_return co_await PhysicalInterface::find(runner());
+}
+
+QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, ConnectionType type,
+                                                  std::optional<QString> primaryHost, QStringList serverHosts)
+{
+    auto alive = m_alive;
+    if (m_isRunning) {
+        _log(QStringLiteral("Already running, stop first"));
+        co_return;
+    }
+    m_connectionType = type;
+    m_startClock.restart();
+    bool coreStarted = false;
+
+    try {
+        m_socksPort = co_await findPortNonUse(kPreferredSocksPort);
+        {
+            // The SOCKS port stays taken while the HTTP port is chosen, so that
+            // the system cannot hand out the same port twice.
+            QTcpServer holdSocks;
+            holdSocks.listen(QHostAddress::LocalHost, static_cast<quint16>(m_socksPort));
+            m_httpPort = co_await findPortNonUse(m_socksPort == kPreferredHttpPort ? kPreferredHttpPort + 1
+                                                                                   : kPreferredHttpPort);
+        }
+
+        // Every host at the same time, each once.
+        Resolution resolution;
+        QStringList hosts;
+        QStringList seen;
+        for (const QString &host : std::as_const(serverHosts)) {
+            const QString key = host.trimmed().toLower();
+            if (seen.contains(key))
+                continue;
+            seen.append(key);
+            hosts.append(host);
+        }
+        std::vector<QCoro::Task<QStringList>> lookups;
+        lookups.reserve(hosts.size());
+        for (const QString &host : std::as_const(hosts)) {
+            const QString trimmed = host.trimmed();
+            if (trimmed.isEmpty())
+                lookups.push_back([]() -> QCoro::Task<QStringList> { co_return QStringList{}; }());
+            else
+                lookups.push_back(resolver().lookupIpv4(trimmed));
+        }
+        for (qsizetype i = 0; i < hosts.size(); ++i) {
+            const QStringList addresses = co_await std::move(lookups[i]);
+            if (!*alive)
+                co_return;
+            if (addresses.isEmpty()) {
+                if (!resolution.unresolved.contains(hosts[i]))
+                    resolution.unresolved.append(hosts[i]);
+                continue;
+            }
+            resolution.hostMap.insert(hosts[i].trimmed().toLower(), addresses.first());
+            for (const QString &address : addresses) {
+                if (!resolution.resolved.contains(address))
+                    resolution.resolved.append(address);
+            }
+        }
+
+        const bool tun = type == ConnectionType::vpn;
+        if (tun) {
+            if (primaryHost && !primaryHost->trimmed().isEmpty()
+                && !resolution.hostMap.contains(primaryHost->trimmed().toLower())) {
+                co_await _resolveTarget(*primaryHost, resolution);
+                if (!*alive)
+                    co_return;
+            }
+            if (!resolution.unresolved.isEmpty())
+                throw StartFailure("Cannot resolve VPS endpoints: "
+                                   + resolution.unresolved.join(QStringLiteral(", ")).toStdString());
+            try {
+                co_await _resolveConfigAddresses(configJson, resolution);
+            } catch (const std::exception &e) {
+                _log(QStringLiteral("Failed to resolve VPS IPs: ") + QString::fromUtf8(e.what()));
+            }
+            if (!*alive)
+                co_return;
+            if (resolution.resolved.isEmpty())
+                throw StartFailure("DNS resolution failed for VPS. Cannot setup VPN routes safely.");
+        }
+
+        if (!resolution.resolved.isEmpty())
+            _log(QStringLiteral("Bypass IPs: ") + resolution.resolved.join(QStringLiteral(", ")));
+        m_bypassIps = resolution.resolved;
+
+        std::optional<QString> interfaceName;
+        if (tun && _usesDirectRouting(configJson)) {
+            interfaceName = co_await _getPhysicalInterface();
+            if (!*alive)
+                co_return;
+            if (!interfaceName || interfaceName->isEmpty())
+                throw StartFailure("Cannot resolve the physical network interface for optimized routing.");
+            _log(QStringLiteral("Direct outbound interface: ") + *interfaceName);
+        }
+
+        const QString rewritten =
+            _injectPortAndIp(configJson, m_socksPort, m_httpPort, resolution.hostMap, interfaceName);
+
+        _log(QStringLiteral("Starting xray-core on port %1...").arg(m_socksPort));
+        const QString failure = core().startCore(rewritten);
+        if (!failure.isEmpty()) {
+            _log(QStringLiteral("StartCore failed: ") + failure);
+            _report(ConnectionState::disconnected);
+            co_return;
+        }
+        coreStarted = true;
+        m_isRunning = true;
+        _log(QStringLiteral("xray-core started"));
+        _startTrafficPolling();
+        const QString socksUrl = QStringLiteral("socks5://127.0.0.1:%1").arg(m_socksPort);
+        const QString httpUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort);
+
+        switch (type) {
+        case ConnectionType::vpn: {
+            _log(QStringLiteral("Starting XrayTun..."));
+            co_await QCoro::sleepFor(PlatformTimings::current().tunStartDelay);
+            if (!*alive)
+                co_return;
+            m_modeApplied = true;
+            const bool started =
+                co_await tunHelper().startTun(!_routesDnsThroughTunnel(configJson), socksUrl, m_bypassIps);
+            if (!*alive)
+                co_return;
+            if (!started) {
+                // Nothing was changed: no password was obtained or the URL was unusable.
+                m_modeApplied = false;
+                throw StartFailure("XrayTun did not start (no administrator password, or no SOCKS host)");
+            }
+            _log(QStringLiteral("XrayTun started"));
+            break;
+        }
+        case ConnectionType::systemProxy: {
+            _log(QStringLiteral("Setting system proxy..."));
+            m_modeApplied = true;
+            const bool applied = co_await systemProxy()->apply(httpUrl, socksUrl);
+            if (!*alive)
+                co_return;
+            if (!applied)
+                throw StartFailure("System proxy could not be set for " + httpUrl.toStdString() + " and "
+                                   + socksUrl.toStdString());
+            _log(QStringLiteral("System proxy set"));
+            break;
+        }
+        case ConnectionType::proxy:
+            _log(QStringLiteral("Pure proxy mode — no system changes"));
+            break;
+        }
+        _report(ConnectionState::connected);
+    } catch (const std::exception &e) {
+        if (!*alive)
+            co_return;
+        _log(QStringLiteral("startVPN error: ") + QString::fromUtf8(e.what()));
+        m_isRunning = false;
+        _stopTrafficPolling();
+        // The core must not keep its ports, nor a half-applied mode point at it.
+        const bool undo = m_modeApplied;
+        m_modeApplied = false;
+        if (coreStarted) {
+            if (undo) {
+                co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
+                                   type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
+                if (!*alive)
+                    co_return;
+            }
+            _stopCoreQuietly();
+        }
+        _report(ConnectionState::disconnected);
+    }
+}
+
+QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, std::shared_ptr<SystemProxy> proxy,
+                                                   MacosTunHelper *tun, QStringList bypassIps, LogCallback log)
+{
+    try {
+        if (type == ConnectionType::vpn && tun)
+            co_await tun->stopTun(bypassIps);
+        else if (type == ConnectionType::systemProxy && proxy)
+            co_await proxy->clear();
+    } catch (const std::exception &e) {
+        if (log)
+            log(QStringLiteral("stopVPN error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void LibcoreDesktopService::_stopCoreQuietly()
+{
+    try {
+        core().stopCore();
+    } catch (const std::exception &e) {
+        if (*m_alive)
+            _log(QStringLiteral("stopVPN error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> LibcoreDesktopService::stopVPN()
+{
+    auto alive = m_alive;
+    const ConnectionType type = m_connectionType;
+    co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
+                       type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
+    if (!*alive)
+        co_return;
+    m_modeApplied = false;
+    _stopCoreQuietly();
+    m_isRunning = false;
+    _stopTrafficPolling();
+    _report(ConnectionState::disconnected);
+    _log(QStringLiteral("VPN stopped"));
+}
+
+QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limit)
+{
+    auto alive = m_alive;
+    if (!m_isRunning && !m_modeApplied)
+        co_return;
+    if (m_modeApplied) {
+        const ConnectionType type = m_connectionType;
+        auto done = std::make_shared<TaskCompletion>();
+        // Detached: when it outlasts the limit it finishes on its own.
+        [](QCoro::Task<void> undo, std::shared_ptr<TaskCompletion> done) -> QCoro::Task<void> {
+            co_await std::move(undo);
+            done->markFinished();
+        }(_undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
+                    type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog),
+          done);
+        if (!done->isFinished()) {
+            const auto finished = co_await qCoro(done.get(), &TaskCompletion::finished, limit);
+            if (!*alive)
+                co_return;
+            if (!finished.has_value())
+                _log(QStringLiteral("Undoing the connection mode did not finish in time; stopping the core"));
+        }
+        m_modeApplied = false;
+    }
+    _stopCoreQuietly();
+    m_isRunning = false;
+    _stopTrafficPolling();
+    _report(ConnectionState::disconnected);
+    _log(QStringLiteral("VPN stopped"));
+}
+
+QCoro::Task<qint64> LibcoreDesktopService::getServerDelay(QString configJson)
+{
+    co_return co_await core().measureOutboundDelay(std::move(configJson));
+}
+
+QCoro::Task<qint64> LibcoreDesktopService::getConnectedDelay()
+{
+    co_return co_await core().measureDelay();
+}
+
+void LibcoreDesktopService::_startTrafficPolling()
+{
+    _stopTrafficPolling();
+    m_trafficTimer = std::make_unique<QTimer>();
+    m_trafficTimer->setInterval(m_deps.trafficInterval);
+    QObject::connect(m_trafficTimer.get(), &QTimer::timeout, [this] { _trafficTick(); });
+    m_trafficTimer->start();
+}
+
+void LibcoreDesktopService::_stopTrafficPolling()
+{
+    if (m_trafficTimer) {
+        m_trafficTimer->stop();
+        m_trafficTimer.reset();
+    }
+}
+
+void LibcoreDesktopService::_trafficTick()
+{
+    if (!m_isRunning)
+        return;
+    try {
+        const auto [download, upload] = _parseTraffic(core().getTraffic());
+        V2rayStatus status;
+        status.duration = std::chrono::microseconds(m_startClock.nsecsElapsed() / 1000);
+        status.state = ConnectionState::connected;
+        status.totalDownload = download;
+        status.totalUpload = upload;
+        if (m_onStatus)
+            m_onStatus(status);
+    } catch (const std::exception &e) {
+        _log(QStringLiteral("Traffic poll error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+std::pair<qint64, qint64> LibcoreDesktopService::_parseTraffic(const QString &text)
+{
+    const QStringList pieces = text.split(QLatin1Char(','));
+    const qint64 download = parseCount(pieces.value(0));
+    const qint64 upload = parseCount(pieces.size() > 1 ? pieces.at(1) : QStringLiteral("0"));
+    return {download, upload};
+}
+
+bool LibcoreDesktopService::_usesDirectRouting(const QString &configJson)
+{
+    const auto rules = routingRules(configJson);
+    if (!rules)
+        return false;
+    for (const Json &rule : *rules) {
+        if (!rule.is_object())
+            continue;
+        auto tag = rule.find("outboundTag");
+        if (tag != rule.end() && tag->is_string() && tag->get<std::string>() == "direct")
+            return true;
+    }
+    return false;
+}
+
+bool LibcoreDesktopService::_routesDnsThroughTunnel(const QString &configJson)
+{
+    const auto rules = routingRules(configJson);
+    if (!rules)
+        return false;
+    for (const Json &rule : *rules) {
+        if (!rule.is_object())
+            continue;
+        auto ip = rule.find("ip");
+        if (ip == rule.end() || !ip->is_array())
+            continue;
+        bool namesPublicDns = false;
+        for (const Json &entry : *ip) {
+            if (entry.is_string() && (entry.get<std::string>() == "8.8.8.8" || entry.get<std::string>() == "1.1.1.1"))
+                namesPublicDns = true;
+        }
+        if (!namesPublicDns)
+            continue;
+        auto balancer = rule.find("balancerTag");
+        if (balancer != rule.end()) {
+            if (!balancer->is_null())
+                return true;
+            continue;
+        }
+        auto outbound = rule.find("outboundTag");
+        if (outbound != rule.end() && !outbound->is_null() && !(outbound->is_string() && outbound->get<std::string>() == "direct"))
+            return true;
+    }
+    return false;
+}
+
+QString LibcoreDesktopService::_injectPortAndIp(const QString &configJson, int socksPort, int httpPort,
+                                                const QHash<QString, QString> &hostMap,
+                                                const std::optional<QString> &interfaceName)
+{
+    try {
+        Json config = Json::parse(configJson.toStdString());
+        if (!config.is_object())
+            return configJson;
+
+        Json inbounds = Json::array();
+        if (auto it = config.find("inbounds"); it != config.end() && it->is_array())
+            inbounds = *it;
+        bool hasHttp = false;
+        for (Json &inbound : inbounds) {
+            if (!inbound.is_object())
+                continue;
+            auto protocol = inbound.find("protocol");
+            const std::string name = protocol != inbound.end() && protocol->is_string() ? protocol->get<std::string>() : "";
+            if (name == "socks") {
+                inbound["port"] = socksPort;
+                Json &settings = inbound["settings"];
+                if (!settings.is_object())
+                    settings = Json::object();
+                settings["udp"] = true;
+            } else if (name == "http") {
+                hasHttp = true;
+                inbound["listen"] = "127.0.0.1";
+                inbound["port"] = httpPort;
+            }
+        }
+        if (!hasHttp) {
+            Json http = Json::object();
+            http["tag"] = "http_proxy";
+            http["listen"] = "127.0.0.1";
+            http["port"] = httpPort;
+            http["protocol"] = "http";
+            http["settings"] = Json{{"allowTransparent", false}};
+            inbounds.push_back(std::move(http));
+        }
+        config["inbounds"] = std::move(inbounds);
+
+        auto outbounds = config.find("outbounds");
+        if (outbounds != config.end() && outbounds->is_array()) {
+            for (Json &outbound : *outbounds) {
+                if (!outbound.is_object())
+                    continue;
+                auto settings = outbound.find("settings");
+                if (settings != outbound.end() && settings->is_object()) {
+                    for (const char *key : {"vnext", "servers"}) {
+                        auto list = settings->find(key);
+                        if (list == settings->end() || !list->is_array())
+                            continue;
+                        for (Json &server : *list) {
+                            if (server.is_object())
+                                replaceAddress(server, hostMap);
+                        }
+                    }
+                    replaceAddress(*settings, hostMap);
+                    auto peers = settings->find("peers");
+                    if (peers != settings->end() && peers->is_array()) {
+                        for (Json &peer : *peers) {
+                            if (peer.is_object())
+                                replaceEndpoint(peer, hostMap);
+                        }
+                    }
+                }
+                if (interfaceName) {
+                    auto protocol = outbound.find("protocol");
+                    if (protocol != outbound.end() && protocol->is_string() && protocol->get<std::string>() == "freedom") {
+                        Json &stream = outbound["streamSettings"];
+                        if (!stream.is_object())
+                            stream = Json::object();
+                        Json &sockopt = stream["sockopt"];
+                        if (!sockopt.is_object())
+                            sockopt = Json::object();
+                        sockopt["interface"] = interfaceName->toStdString();
+                    }
+                }
+            }
+        }
+        return QString::fromStdString(config.dump(2));
+    } catch (const std::exception &) {
+        return configJson;
+    }
+}
+
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "engine/connectiontype.h"
+#include "engine/v2rayrawstatus.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QTimer;
+
+namespace tovana {
+
+class CommandRunner;
+class CoreBinding;
+class HostResolver;
+class MacosTunHelper;
+class SystemProxy;
+
+// Turns one finished Xray configuration into a running connection and takes it
+// down again: free local ports, the servers' IPv4 addresses, the rewritten
+// inbounds and server addresses, the core, then the chosen mode (nothing, the
+// system proxy, or TUN mode). While the core runs, its traffic totals are
+// sampled once a second. Outcomes arrive through the two callbacks only.
+//
+// Runs on the UI event loop. The caller does not overlap startVPN and stopVPN.
+class LibcoreDesktopService {
+public:
+    using LogCallback = std::function<void(const QString &line)>;
+    using StatusCallback = std::function<void(const V2rayStatus &status)>;
+
+    // What the service drives; anything left empty is the product's own.
+    struct Dependencies {
+        std::shared_ptr<CoreBinding> core;
+        std::shared_ptr<SystemProxy> systemProxy;
+        MacosTunHelper *tunHelper = nullptr;
+        std::shared_ptr<CommandRunner> runner;
+        std::shared_ptr<HostResolver> resolver;
+        std::chrono::milliseconds trafficInterval{1000};
+    };
+
+    LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus, Dependencies dependencies = {});
+    // Stops a core that is still running (the mode cannot be undone here:
+    // use shutdown() first when quitting).
+    ~LibcoreDesktopService();
+    LibcoreDesktopService(const LibcoreDesktopService &) = delete;
+    LibcoreDesktopService &operator=(const LibcoreDesktopService &) = delete;
+
+    // Once per application start: binds the core library, applies its memory
+    // limit and tells it where the resources are. Throws CoreLibraryError.
+    static void initialize();
+
+    // Never throws; reports connected or disconnected.
+    QCoro::Task<void> startVPN(QString configJson, ConnectionType type, std::optional<QString> primaryHost,
+                               QStringList serverHosts);
+    // Undoes the mode, stops the core, reports disconnected.
+    QCoro::Task<void> stopVPN();
+    // For quitting: like stopVPN, but the mode's undo gets at most `limit`;
+    // the core is stopped and disconnected reported in every case. Does
+    // nothing when nothing is running or applied.
+    QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
+
+    // A free port on 127.0.0.1: `preferred` when it is free, else one the system assigns.
+    static QCoro::Task<int> findPortNonUse(int preferred);
+
+    // Probes through a temporary core built from the configuration, or through
+    // the running core: milliseconds, <= 0 when the probe failed.
+    QCoro::Task<qint64> getServerDelay(QString configJson);
+    QCoro::Task<qint64> getConnectedDelay();
+
+    bool isRunning() const { return m_isRunning; }
+    ConnectionType connectionType() const { return m_connectionType; }
+    int socksPort() const { return m_socksPort; }
+    int httpPort() const { return m_httpPort; }
+    QStringList bypassIps() const { return m_bypassIps; }
+
+    // The configuration with the local ports in its inbounds (an HTTP inbound
+    // added when there is none) and the resolved addresses in place of server
+    // host names (keys of `hostMap` are lower-case). Freedom outbounds are
+    // bound to `interfaceName` when given. The input unchanged when anything fails.
+    static QString _injectPortAndIp(const QString &configJson, int socksPort, int httpPort,
+                                    const QHash<QString, QString> &hostMap,
+                                    const std::optional<QString> &interfaceName);
+    // Some routing rule sends traffic to the "direct" outbound.
+    static bool _usesDirectRouting(const QString &configJson);
+    // Some routing rule sends 8.8.8.8 or 1.1.1.1 through a proxy or balancer.
+    static bool _routesDnsThroughTunnel(const QString &configJson);
+    // The core's "download,upload" text as (download, upload); 0 for a piece that is not a number.
+    static std::pair<qint64, qint64> _parseTraffic(const QString &text);
+    static bool _isPortAvailable(int port);
+
+private:
+    struct Resolution {
+        QStringList resolved;                // every address found, no repeats, in order
+        QHash<QString, QString> hostMap;     // lower-case host -> first IPv4 address
+        QStringList unresolved;
+    };
+
+    QCoro::Task<bool> _resolveTarget(QString host, Resolution &resolution);
+    QCoro::Task<void> _resolveConfigAddresses(const QString &configJson, Resolution &resolution);
+    QCoro::Task<std::optional<QString>> _getPhysicalInterface();
+    // Undoes what the mode step applied; touches nothing of `this`, so it may
+    // outlive the service when a bounded shutdown stops waiting for it.
+    static QCoro::Task<void> _undoMode(ConnectionType type, std::shared_ptr<SystemProxy> proxy,
+                                       MacosTunHelper *tun, QStringList bypassIps, LogCallback log);
+    void _stopCoreQuietly();
+    void _startTrafficPolling();
+    void _stopTrafficPolling();
+    void _trafficTick();
+    void _report(ConnectionState state);
+    void _log(const QString &line);
+
+    CoreBinding &core();
+    std::shared_ptr<SystemProxy> systemProxy();
+    MacosTunHelper &tunHelper();
+    CommandRunner &runner();
+    HostResolver &resolver();
+
+    LogCallback m_onLog;
+    StatusCallback m_onStatus;
+    Dependencies m_deps;
+
+    std::unique_ptr<QTimer> m_trafficTimer;
+    bool m_isRunning = false;
+    bool m_modeApplied = false;
+    ConnectionType m_connectionType = ConnectionType::vpn;
+    QElapsedTimer m_startClock;
+    int m_socksPort = 10809;
+    int m_httpPort = 10810;
+    QStringList m_bypassIps;
+    // Cleared when the service is destroyed; coroutines check it after every await.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}

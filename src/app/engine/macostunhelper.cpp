@@ -1,0 +1,376 @@
+#include "engine/macostunhelper.h"
+
+#include "engine/moderecovery.h"
+#include "engine/passwordprompt.h"
+#include "engine/platformlog.h"
+#include "engine/platformtimings.h"
+#include "engine/sudopassworddialog.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <QCoroTimer>
+
+namespace tovana {
+
+namespace {
+
+const QString kSudo = QStringLiteral("/usr/bin/sudo");
+const QString kRoute = QStringLiteral("/sbin/route");
+// A fixed text: nothing from outside goes into it.
+const QString kGatewayCommand
+    = QStringLiteral("/sbin/route -n get default | /usr/bin/grep gateway | /usr/bin/awk '{print $2}'");
+
+std::unique_ptr<MacosTunHelper> &instanceSlot()
+{
+    static std::unique_ptr<MacosTunHelper> helper;
+    return helper;
+}
+
+QByteArray passwordLine(const QString &password)
+{
+    return password.toUtf8() + '\n';
+}
+
+// Only IPv4 addresses reach the routing table, without repeats, in order.
+QStringList hostRouteTargets(const QStringList &addresses, bool withDns)
+{
+    QStringList targets;
+    for (const QString &raw : addresses) {
+        const QString address = raw.trimmed();
+        QHostAddress parsed;
+        if (!parsed.setAddress(address) || parsed.protocol() != QAbstractSocket::IPv4Protocol) {
+            qCDebug(lcPlatform).noquote() << "Skipping a bypass address that is not IPv4: " + address;
+            continue;
+        }
+        if (!targets.contains(address))
+            targets << address;
+    }
+    if (withDns) {
+        for (const QString &dns : MacosTunHelper::publicDnsServers()) {
+            if (!targets.contains(dns))
+                targets << dns;
+        }
+    }
+    return targets;
+}
+
+}
+
+const QStringList &MacosTunHelper::capturedNetworks()
+{
+    static const QStringList networks{
+        QStringLiteral("1.0.0.0/8"),  QStringLiteral("2.0.0.0/7"),  QStringLiteral("4.0.0.0/6"),
+        QStringLiteral("8.0.0.0/5"),  QStringLiteral("16.0.0.0/4"), QStringLiteral("32.0.0.0/3"),
+        QStringLiteral("64.0.0.0/2"), QStringLiteral("128.0.0.0/1"), QStringLiteral("198.18.0.0/15"),
+    };
+    return networks;
+}
+
+const QStringList &MacosTunHelper::publicDnsServers()
+{
+    static const QStringList servers{QStringLiteral("1.1.1.1"), QStringLiteral("1.0.0.1"), QStringLiteral("8.8.8.8"),
+                                     QStringLiteral("8.8.4.4")};
+    return servers;
+}
+
+MacosTunHelper::MacosTunHelper(std::shared_ptr<CommandRunner> runner, QObject *parent)
+    : MacosTunHelper(std::move(runner), Environment{}, parent)
+{
+}
+
+MacosTunHelper::MacosTunHelper(std::shared_ptr<CommandRunner> runner, Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_runner(std::move(runner))
+    , m_environment(std::move(environment))
+{
+}
+
+MacosTunHelper::~MacosTunHelper() = default;
+
+MacosTunHelper &MacosTunHelper::instance()
+{
+    auto &slot = instanceSlot();
+    if (!slot)
+        slot = std::make_unique<MacosTunHelper>(CommandRunner::shared());
+    return *slot;
+}
+
+void MacosTunHelper::setInstance(std::unique_ptr<MacosTunHelper> helper)
+{
+    instanceSlot() = std::move(helper);
+}
+
+void MacosTunHelper::setPasswordPrompt(PasswordPrompt *prompt)
+{
+    m_prompt = prompt;
+}
+
+void MacosTunHelper::restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes)
+{
+    m_lastVpsIps = std::move(vpsIps);
+    m_gateway = gateway.isEmpty() ? std::nullopt : std::optional<QString>(std::move(gateway));
+    m_addDnsRoutes = addDnsRoutes;
+}
+
+QString MacosTunHelper::contentsDirectory() const
+{
+    if (!m_environment.contentsDirectory.isEmpty())
+        return m_environment.contentsDirectory;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
+QString MacosTunHelper::configDirectory() const
+{
+    const QString temp = m_environment.tempDirectory.isEmpty() ? QDir::tempPath() : m_environment.tempDirectory;
+    return temp + QStringLiteral("/Tovana");
+}
+
+QString MacosTunHelper::configFilePath() const
+{
+    return configDirectory() + QStringLiteral("/configTun.yaml");
+}
+
+QString MacosTunHelper::helperPath(const QString &contentsDirectory, const QString &architecture)
+{
+    return contentsDirectory + QStringLiteral("/Resources/Burrow/") + architecture + QStringLiteral("/burrow");
+}
+
+QString MacosTunHelper::architectureName(const QByteArray &unameOutput)
+{
+    return QString::fromUtf8(unameOutput).trimmed() == QLatin1String("arm64") ? QStringLiteral("arm64")
+                                                                                : QStringLiteral("x64");
+}
+
+QByteArray MacosTunHelper::tunConfigYaml(const QString &socksHost, int socksPort)
+{
+    QByteArray yaml;
+    yaml += "tunnel:\n";
+    yaml += "  name: " + QByteArray(kInterfaceName) + "\n";
+    yaml += "  mtu: " + QByteArray::number(kMtu) + "\n";
+    yaml += "  ipv4: " + QByteArray(kInterfaceIpv4) + "\n";
+    yaml += "  ipv6: '" + QByteArray(kInterfaceIpv6) + "'\n";
+    yaml += "  multi-queue: false\n";
+    yaml += "\n";
+    yaml += "socks5:\n";
+    yaml += "  address: " + socksHost.toUtf8() + "\n";
+    yaml += "  port: " + QByteArray::number(socksPort) + "\n";
+    yaml += "  udp: 'udp'\n";
+    return yaml;
+}
+
+void MacosTunHelper::setSudoVerified(bool on)
+{
+    if (on == m_sudoVerified)
+        return;
+    m_sudoVerified = on;
+    emit sudoVerifiedChanged();
+}
+
+QCoro::Task<void> MacosTunHelper::wait(std::chrono::milliseconds delay)
+{
+    if (delay.count() > 0)
+        co_await QCoro::sleepFor(delay);
+}
+
+QCoro::Task<bool> MacosTunHelper::_checkSudoPassword(QString password)
+{
+    auto request = CommandRequest::make(QStringLiteral("sudo"), argumentList(QStringLiteral("-S"), QStringLiteral("-v")), passwordLine(password));
+    request.timeout = PlatformTimings::current().passwordCheckTimeout;
+    const CommandResult result = co_await m_runner->run(std::move(request));
+    co_return result.succeeded();
+}
+
+QCoro::Task<bool> MacosTunHelper::acceptPassword(QString password)
+{
+    if (!co_await _checkSudoPassword(password))
+        co_return false;
+    m_sudoPassword = password;
+    setSudoVerified(true);
+    co_await CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), password);
+    co_return true;
+}
+
+QCoro::Task<void> MacosTunHelper::dropPassword()
+{
+    m_sudoPassword.reset();
+    setSudoVerified(false);
+    co_await CacheUtil::removeKey();
+}
+
+QCoro::Task<bool> MacosTunHelper::_requestSudoPassword()
+{
+    if (!m_sudoPassword) {
+        const auto stored = CacheUtil::getString(QString::fromLatin1(Keys::MAC_SUDO_PWD));
+        if (stored && !stored->isEmpty())
+            m_sudoPassword = stored;
+    }
+    if (m_sudoPassword) {
+        if (co_await _checkSudoPassword(*m_sudoPassword)) {
+            setSudoVerified(true);
+            co_return true;
+        }
+        qCDebug(lcPlatform).noquote() << "The kept administrator password no longer works; asking again";
+        co_await dropPassword();
+    }
+    if (!m_prompt || !m_prompt->canShow())
+        co_return false;
+    SudoPasswordDialog dialog([this](QString password) { return acceptPassword(std::move(password)); });
+    const bool accepted = co_await m_prompt->ask(dialog);
+    co_return accepted && m_sudoPassword.has_value();
+}
+
+QCoro::Task<CommandResult> MacosTunHelper::_runWithSudo(QString program, QStringList arguments)
+{
+    QStringList sudoArguments = argumentList(QStringLiteral("-S"), program);
+    sudoArguments += arguments;
+    const CommandResult result
+        = co_await m_runner->run(CommandRequest::make(kSudo, sudoArguments, passwordLine(m_sudoPassword.value_or(QString()))));
+    const QString line = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    if (result.started && !result.timedOut && result.exitCode == 0) {
+        qCDebug(lcPlatform).noquote() << QStringLiteral("[sudo ok] ") + line;
+    } else {
+        QString error = QString::fromUtf8(result.standardError);
+        if (!result.errorText.isEmpty())
+            error += (error.isEmpty() ? QString() : QStringLiteral(" ")) + result.errorText;
+        qCDebug(lcPlatform).noquote() << QStringLiteral("[sudo error] ") + line + QStringLiteral(" -> ")
+                + QString::number(result.exitCode) + QLatin1Char('\n') + error;
+    }
+    co_return result;
+}
+
+QCoro::Task<QString> MacosTunHelper::findArchitecture()
+{
+    const CommandResult result
+        = co_await m_runner->run(CommandRequest::make(QStringLiteral("/usr/bin/uname"), argumentList(QStringLiteral("-m"))));
+    co_return architectureName(result.succeeded() ? result.standardOutput : QByteArray());
+}
+
+QCoro::Task<QString> MacosTunHelper::findGateway()
+{
+    const CommandResult result
+        = co_await m_runner->run(CommandRequest::make(QStringLiteral("/bin/sh"), argumentList(QStringLiteral("-c"), kGatewayCommand)));
+    if (!result.started || result.timedOut)
+        co_return QString();
+    co_return QString::fromUtf8(result.standardOutput).trimmed();
+}
+
+QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps)
+{
+    if (m_environment.platform != HostPlatform::MacOS) {
+        qCDebug(lcPlatform).noquote() << "TUN mode is only available on macOS; nothing was started";
+        co_return false;
+    }
+    if (!co_await _requestSudoPassword() || !m_sudoPassword) {
+        qCDebug(lcPlatform).noquote() << "TUN mode not started: no administrator password";
+        co_return false;
+    }
+    m_addDnsRoutes = routeDnsOutside;
+
+    const QString contents = contentsDirectory();
+    const QString helper = helperPath(contents, co_await findArchitecture());
+    const QString gateway = co_await findGateway();
+    m_gateway = gateway;
+
+    const QUrl url(socksUrl);
+    if (!url.isValid() || url.host().isEmpty()) {
+        qCDebug(lcPlatform).noquote() << "TUN mode not started: the SOCKS address has no host";
+        co_return false;
+    }
+
+    // From here on the machine changes: the record goes first.
+    co_await ModeRecovery::noteTunStarted(bypassIps, gateway, routeDnsOutside);
+
+    QDir().mkpath(configDirectory());
+    QFile::setPermissions(configDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(configFilePath());
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(tunConfigYaml(url.host(), url.port(0))) >= 0
+        && file.commit();
+    if (!written) {
+        qCDebug(lcPlatform).noquote() << "TUN mode not started: cannot write " + configFilePath() + ": "
+                + file.errorString();
+        co_await ModeRecovery::noteTunStopped();
+        co_return false;
+    }
+
+    co_await _runWithSudo(QStringLiteral("/usr/bin/xattr"), argumentList(QStringLiteral("-cr"), contents + QStringLiteral("/Resources/Burrow")));
+    co_await _runWithSudo(QStringLiteral("/bin/chmod"), argumentList(QStringLiteral("+x"), helper));
+    co_await _runWithSudo(QStringLiteral("/usr/bin/codesign"), argumentList(QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), helper));
+    co_await _runWithSudo(QStringLiteral("/usr/bin/pkill"), argumentList(QStringLiteral("-9"), QStringLiteral("burrow")));
+    co_await wait(PlatformTimings::current().helperSettleDelay);
+
+    if (m_tunProcess)
+        m_tunProcess->terminate();
+    auto request = CommandRequest::make(kSudo, argumentList(QStringLiteral("-S"), helper, configFilePath()),
+                                        passwordLine(*m_sudoPassword), contents + QStringLiteral("/Resources"));
+    m_tunProcess = m_runner->start(
+        std::move(request),
+        [](const QByteArray &chunk) { qCDebug(lcPlatform).noquote() << QStringLiteral("[burrow] ") + QString::fromUtf8(chunk); },
+        [](const QByteArray &chunk) {
+            qCDebug(lcPlatform).noquote() << QStringLiteral("[burrow:ERR] ") + QString::fromUtf8(chunk);
+        });
+
+    co_await wait(PlatformTimings::current().interfaceDelay);
+    co_await _runWithSudo(QStringLiteral("/sbin/ifconfig"), argumentList(QString::fromLatin1(kInterfaceName), QString::fromLatin1(kInterfaceIpv4),
+                           QString::fromLatin1(kInterfaceIpv4), QStringLiteral("up")));
+
+    m_lastVpsIps = bypassIps;
+    if (!gateway.isEmpty()) {
+        for (const QString &address : hostRouteTargets(bypassIps, routeDnsOutside))
+            co_await _runWithSudo(kRoute, argumentList(QStringLiteral("add"), QStringLiteral("-host"), address, gateway));
+    }
+    for (const QString &network : capturedNetworks())
+        co_await _runWithSudo(kRoute, argumentList(QStringLiteral("add"), QStringLiteral("-net"), network, QString::fromLatin1(kInterfaceIpv4)));
+    co_return true;
+}
+
+QCoro::Task<void> MacosTunHelper::stopTun(QStringList bypassIps)
+{
+    if (m_environment.platform != HostPlatform::MacOS) {
+        co_await ModeRecovery::noteTunStopped();
+        co_return;
+    }
+    if (!co_await _requestSudoPassword() || !m_sudoPassword) {
+        qCDebug(lcPlatform).noquote() << "TUN mode not undone: no administrator password";
+        co_return;
+    }
+    co_await undoRoutesAndHelper(bypassIps.isEmpty() ? m_lastVpsIps : bypassIps);
+    co_await ModeRecovery::noteTunStopped();
+}
+
+QCoro::Task<void> MacosTunHelper::undoRoutesAndHelper(QStringList addresses)
+{
+    const QString gateway = m_gateway.value_or(QString());
+    if (!gateway.isEmpty()) {
+        for (const QString &address : hostRouteTargets(addresses, m_addDnsRoutes))
+            co_await _runWithSudo(kRoute, argumentList(QStringLiteral("delete"), QStringLiteral("-host"), address, gateway));
+    }
+    for (const QString &network : capturedNetworks())
+        co_await _runWithSudo(kRoute, argumentList(QStringLiteral("delete"), QStringLiteral("-net"), network,
+                                       QString::fromLatin1(kInterfaceIpv4)));
+    co_await _runWithSudo(QStringLiteral("/usr/bin/pkill"), argumentList(QStringLiteral("-9"), QStringLiteral("burrow")));
+    if (m_tunProcess) {
+        m_tunProcess->terminate();
+        m_tunProcess.reset();
+    }
+    m_lastVpsIps.clear();
+    m_gateway.reset();
+}
+
+QCoro::Task<void> MacosTunHelper::forgetStoredPassword()
+{
+    co_await CacheUtil::removeKey();
+}
+
+QCoro::Task<void> MacosTunHelper::forgetPassword()
+{
+    co_await dropPassword();
+}
+
+}

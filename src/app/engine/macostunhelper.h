@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/commandrunner.h"
+#include "engine/hostplatform.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tovana {
+
+class PasswordPrompt;
+
+// TUN mode on macOS: the helper `burrow` started under `sudo`, the TUN
+// interface configured, all IPv4 traffic routed into it except the servers'
+// own addresses (and optionally the public DNS servers), which stay on the
+// physical gateway. stopTun undoes it.
+//
+// The administrator password is held in memory and, for the run, under
+// mac_sudo_pwd in the secure store; it only ever reaches `sudo` on standard
+// input and is never logged. One instance per process (instance()).
+class MacosTunHelper : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool sudoVerified READ sudoVerified NOTIFY sudoVerifiedChanged)
+    Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY sudoVerifiedChanged)
+
+public:
+    static constexpr char kInterfaceName[] = "utun2005";
+    static constexpr int kMtu = 8500;
+    static constexpr char kInterfaceIpv4[] = "198.18.0.1";
+    static constexpr char kInterfaceIpv6[] = "fc00::1";
+    static const QStringList &capturedNetworks();
+    static const QStringList &publicDnsServers();
+
+    // Where things are. Empty paths take the running application's.
+    struct Environment {
+        // Whose commands to run: anything but MacOS makes startTun answer false.
+        HostPlatform platform = currentHostPlatform();
+        // The bundle's Contents directory (grandparent of the executable).
+        QString contentsDirectory;
+        // The system's temporary directory.
+        QString tempDirectory;
+    };
+
+    // This machine's platform and the running application's paths.
+    explicit MacosTunHelper(std::shared_ptr<CommandRunner> runner, QObject *parent = nullptr);
+    MacosTunHelper(std::shared_ptr<CommandRunner> runner, Environment environment, QObject *parent = nullptr);
+    ~MacosTunHelper() override;
+
+    // The process-wide helper (the process-wide runner, this machine).
+    static MacosTunHelper &instance();
+    // Replaces it (tests, the dry-run planner); nullptr: rebuilt on next use.
+    static void setInstance(std::unique_ptr<MacosTunHelper> helper);
+
+    // The dialog the screens show; without one (or while it cannot show) no
+    // password can be asked for. The prompt must outlive its registration:
+    // set nullptr before destroying it.
+    void setPasswordPrompt(PasswordPrompt *prompt);
+
+    // True when the helper was started and the routes were added; false when
+    // no password was obtained, the SOCKS URL has no host, or this is not macOS.
+    QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps);
+    // Deletes the routes and ends the helper; an empty list means the
+    // addresses of the last startTun. Nothing is undone without a password.
+    QCoro::Task<void> stopTun(QStringList bypassIps);
+
+    // Removes the stored copy under mac_sudo_pwd; at application close.
+    QCoro::Task<void> forgetStoredPassword();
+    // The settings screen's "ask again": the held password is dropped too.
+    QCoro::Task<void> forgetPassword();
+
+    bool sudoVerified() const { return m_sudoVerified; }
+    bool hasPassword() const { return m_sudoPassword.has_value(); }
+
+    // What the last startTun left for stopTun; ModeRecovery restores these
+    // from its record before undoing a crashed run's TUN mode.
+    std::optional<QString> gateway() const { return m_gateway; }
+    bool addDnsRoutes() const { return m_addDnsRoutes; }
+    QStringList lastVpsIps() const { return m_lastVpsIps; }
+    void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes);
+
+    // Paths used by startTun.
+    QString contentsDirectory() const;
+    QString configDirectory() const;
+    QString configFilePath() const;
+    static QString helperPath(const QString &contentsDirectory, const QString &architecture);
+    // "arm64" when `uname -m` printed arm64, "x64" otherwise.
+    static QString architectureName(const QByteArray &unameOutput);
+    // The helper's configuration file, byte for byte.
+    static QByteArray tunConfigYaml(const QString &socksHost, int socksPort);
+
+    // Steps of the password and privileged-command handling.
+    QCoro::Task<bool> _requestSudoPassword();
+    QCoro::Task<bool> _checkSudoPassword(QString password);
+    // `/usr/bin/sudo -S PROGRAM ARGS...`, the password on standard input.
+    // Logs "[sudo ok] ..." or "[sudo error] ..."; never throws.
+    QCoro::Task<CommandResult> _runWithSudo(QString program, QStringList arguments);
+
+signals:
+    void sudoVerifiedChanged();
+
+private:
+    QCoro::Task<bool> acceptPassword(QString password);
+    QCoro::Task<void> dropPassword();
+    void setSudoVerified(bool on);
+    QCoro::Task<void> wait(std::chrono::milliseconds delay);
+    QCoro::Task<QString> findGateway();
+    QCoro::Task<QString> findArchitecture();
+    QCoro::Task<void> undoRoutesAndHelper(QStringList addresses);
+
+    std::shared_ptr<CommandRunner> m_runner;
+    Environment m_environment;
+    PasswordPrompt *m_prompt = nullptr;
+
+    std::optional<QString> m_sudoPassword;
+    bool m_sudoVerified = false;
+    std::optional<QString> m_gateway;
+    bool m_addDnsRoutes = false;
+    std::unique_ptr<RunningProcess> m_tunProcess;
+    QStringList m_lastVpsIps;
+};
+
+}

@@ -1,0 +1,71 @@
+#include "engine/networksetupsystemproxy.h"
+
+#include "engine/platformerror.h"
+#include "engine/platformlog.h"
+
+namespace tovana {
+
+namespace {
+const QString kProgram = QStringLiteral("networksetup");
+const QString kFallbackService = QStringLiteral("Wi-Fi");
+}
+
+QStringList NetworkSetupSystemProxy::parseServices(const QByteArray &listing)
+{
+    QStringList services;
+    const QStringList lines = QString::fromUtf8(listing).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        // The heading line and disabled services (marked with "*").
+        if (line.isEmpty() || line.startsWith(QLatin1Char('*')) || line.startsWith(QLatin1String("An asterisk")))
+            continue;
+        if (!services.contains(line))
+            services << line;
+    }
+    return services;
+}
+
+QCoro::Task<QStringList> NetworkSetupSystemProxy::services()
+{
+    const auto request = CommandRequest::make(kProgram, argumentList(QStringLiteral("-listallnetworkservices")));
+    const CommandResult result = co_await runner().run(request);
+    QStringList found;
+    if (result.succeeded())
+        found = parseServices(result.standardOutput);
+    if (found.isEmpty())
+        found << kFallbackService;
+    co_return found;
+}
+
+QCoro::Task<void> NetworkSetupSystemProxy::networksetup(QStringList arguments, bool throwIfNotStarted)
+{
+    const CommandResult result = co_await runner().run(CommandRequest::make(kProgram, arguments));
+    if (result.started)
+        co_return;
+    const QString why = QStringLiteral("networksetup could not be started: ") + result.errorText;
+    if (throwIfNotStarted)
+        throw PlatformError(why.toStdString());
+    qCDebug(lcPlatform).noquote() << why;
+}
+
+QCoro::Task<void> NetworkSetupSystemProxy::applySettings(Endpoint http, Endpoint socks)
+{
+    const QString httpPort = QString::number(http.port);
+    const QString socksPort = QString::number(socks.port);
+    for (const QString &service : co_await services()) {
+        co_await networksetup(argumentList(QStringLiteral("-setwebproxy"), service, http.host, httpPort), true);
+        co_await networksetup(argumentList(QStringLiteral("-setsecurewebproxy"), service, http.host, httpPort), true);
+        co_await networksetup(argumentList(QStringLiteral("-setsocksfirewallproxy"), service, socks.host, socksPort), true);
+    }
+}
+
+QCoro::Task<void> NetworkSetupSystemProxy::clearSettings()
+{
+    for (const QString &service : co_await services()) {
+        co_await networksetup(argumentList(QStringLiteral("-setsocksfirewallproxystate"), service, QStringLiteral("off")), false);
+        co_await networksetup(argumentList(QStringLiteral("-setwebproxystate"), service, QStringLiteral("off")), false);
+        co_await networksetup(argumentList(QStringLiteral("-setsecurewebproxystate"), service, QStringLiteral("off")), false);
+    }
+}
+
+}

@@ -1,0 +1,64 @@
+#include "engine/qprocesscommandrunner.h"
+
+#include "engine/platformtimings.h"
+#include "engine/qprocessrunningprocess.h"
+
+#include <QProcess>
+
+#include <QCoroProcess>
+
+namespace tovana {
+
+QCoro::Task<CommandResult> QProcessCommandRunner::run(CommandRequest request)
+{
+    const auto timeout = request.timeout.value_or(PlatformTimings::current().commandTimeout);
+    QProcess process;
+    if (!request.workingDirectory.isEmpty())
+        process.setWorkingDirectory(request.workingDirectory);
+
+    auto coro = qCoro(process);
+    const bool started = co_await coro.start(request.program, request.arguments, QIODevice::ReadWrite, timeout);
+    if (!started) {
+        const QString why = process.errorString();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+        co_return CommandResult::notStarted(why);
+    }
+    if (!request.standardInput.isEmpty())
+        process.write(request.standardInput);
+    process.closeWriteChannel();
+
+    CommandResult result;
+    result.started = true;
+    if (process.state() != QProcess::NotRunning) {
+        const bool finished = co_await coro.waitForFinished(timeout);
+        if (!finished && process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(1000);
+            result.timedOut = true;
+            result.errorText = QStringLiteral("timed out after %1 ms").arg(timeout.count());
+        }
+    }
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = process.readAllStandardError();
+    if (!result.timedOut) {
+        if (process.exitStatus() == QProcess::NormalExit) {
+            result.exitCode = process.exitCode();
+        } else {
+            result.exitCode = -1;
+            result.errorText = process.errorString();
+        }
+    }
+    co_return result;
+}
+
+std::unique_ptr<RunningProcess> QProcessCommandRunner::start(CommandRequest request, OutputHandler onStandardOutput,
+                                                             OutputHandler onStandardError)
+{
+    return std::make_unique<QProcessRunningProcess>(request, std::move(onStandardOutput),
+                                                    std::move(onStandardError));
+}
+
+}

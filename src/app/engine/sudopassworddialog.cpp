@@ -1,0 +1,111 @@
+#include "engine/sudopassworddialog.h"
+
+#include <QPointer>
+
+namespace tovana {
+
+SudoPasswordDialog::SudoPasswordDialog(Check check, QObject *parent)
+    : QObject(parent)
+    , m_check(std::move(check))
+{
+}
+
+QString SudoPasswordDialog::title()
+{
+    return QStringLiteral("Yêu cầu quyền truy cập");
+}
+
+QString SudoPasswordDialog::message()
+{
+    return QStringLiteral("Tovana cần quyền quản trị máy Mac để thiết lập mạng riêng ảo (VPN). "
+                          "Vui lòng nhập mật khẩu đăng nhập Mac của bạn để tiếp tục.");
+}
+
+QString SudoPasswordDialog::hint()
+{
+    return QStringLiteral("Mật khẩu máy Mac");
+}
+
+QString SudoPasswordDialog::note()
+{
+    return QStringLiteral("Mật khẩu chỉ được dùng một lần để cấp quyền và tự động xoá khi bạn đóng ứng dụng.");
+}
+
+QString SudoPasswordDialog::cancelLabel()
+{
+    return QStringLiteral("Huỷ");
+}
+
+QString SudoPasswordDialog::acceptLabel()
+{
+    return QStringLiteral("Cho phép");
+}
+
+QString SudoPasswordDialog::wrongPasswordText()
+{
+    return QStringLiteral("Mật khẩu không chính xác");
+}
+
+void SudoPasswordDialog::setText(const QString &text)
+{
+    if (text != m_text) {
+        m_text = text;
+        emit textChanged();
+    }
+    setErrorText(QString());
+}
+
+void SudoPasswordDialog::accept()
+{
+    acceptAsync();
+}
+
+QCoro::Task<void> SudoPasswordDialog::acceptAsync()
+{
+    if (m_checking || m_finished || m_text.isEmpty())
+        co_return;
+    setChecking(true);
+    setErrorText(QString());
+    QPointer<SudoPasswordDialog> self(this);
+    const bool passed = m_check ? co_await m_check(m_text) : false;
+    if (!self)
+        co_return;
+    if (passed) {
+        finish(true);
+        co_return;
+    }
+    setChecking(false);
+    setErrorText(wrongPasswordText());
+}
+
+void SudoPasswordDialog::cancel()
+{
+    if (!m_checking)
+        finish(false);
+}
+
+void SudoPasswordDialog::setChecking(bool on)
+{
+    if (on == m_checking)
+        return;
+    m_checking = on;
+    emit checkingChanged();
+}
+
+void SudoPasswordDialog::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
+void SudoPasswordDialog::finish(bool accepted)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished(accepted);
+}
+
+}

@@ -1,0 +1,7 @@
+#include "frame/framelog.h"
+
+namespace tovana {
+
+Q_LOGGING_CATEGORY(lcFrame, "tovana.frame")
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "links/urilinkurl.h"
+
+namespace tovana {
+
+// Shared body of the SOCKS and HTTP proxy links: "scheme://[USER:PASS@]host:port",
+// the credentials percent-encoded or in Base64.
+class PlainProxyURL : public UriLinkURL {
+public:
+    nlohmann::ordered_json outbound1() const override;
+
+    const std::string &username() const { return _username; }
+    const std::string &password() const { return _password; }
+
+protected:
+    PlainProxyURL(const std::string &url, std::string_view prefix, const char *credentialsError,
+                  std::string protocol);
+
+private:
+    std::string _protocol;
+    std::string _username;
+    std::string _password;
+};
+
+}

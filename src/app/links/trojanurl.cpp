@@ -1,0 +1,41 @@
+#include "links/trojanurl.h"
+
+#include "links/errors.h"
+#include "links/textcodec.h"
+
+namespace tovana {
+
+using nlohmann::ordered_json;
+
+TrojanURL::TrojanURL(const std::string &url)
+    : UriLinkURL(url, "trojan://")
+{
+    if (uri().host().empty() || uri().userInfo().empty())
+        throw InvalidArgument("url is invalid: trojan missing host or password");
+    _query = uri().queryParameters();
+    populateFromQuery(_query, "tls");
+    _flow = param(_query, "flow", "");
+}
+
+ordered_json TrojanURL::outbound1() const
+{
+    ordered_json server = ordered_json::object();
+    server["address"] = address();
+    server["port"] = port();
+    // The password goes to the core exactly as written in the link.
+    server["password"] = uri().userInfo().empty() ? std::string("unknown-password") : uri().userInfo();
+    server["level"] = textcodec::parseInt(param(_query, "level", "")).value_or(8);
+    if (!_flow.empty())
+        server["flow"] = _flow;
+
+    ordered_json outbound = ordered_json::object();
+    outbound["tag"] = "proxy";
+    outbound["protocol"] = "trojan";
+    outbound["settings"] = {{"servers", ordered_json::array({std::move(server)})}};
+    outbound["streamSettings"] = commonStreamSettings();
+    outbound["proxySettings"] = nullptr;
+    outbound["sendThrough"] = nullptr;
+    return outbound;
+}
+
+}

@@ -1,0 +1,7 @@
+#include "storage/storagelog.h"
+
+namespace tovana {
+
+Q_LOGGING_CATEGORY(lcStorage, "tovana.storage")
+
+}

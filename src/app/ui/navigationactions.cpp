@@ -1,0 +1,35 @@
+#include "ui/navigationactions.h"
+
+#include "frame/navigator.h"
+#include "frame/navigatorutil.h"
+
+namespace tovana {
+
+NavigationActions::NavigationActions(Navigator *navigator, QObject *parent)
+    : QObject(parent)
+    , m_navigator(navigator)
+{
+}
+
+void NavigationActions::goLoginPage() { NavigatorUtil::goLoginPage(m_navigator); }
+void NavigationActions::goDashboardPage() { NavigatorUtil::goDashboardPage(m_navigator); }
+void NavigationActions::goSettingPage() { NavigatorUtil::goSettingPage(m_navigator); }
+void NavigationActions::goAboutPage() { NavigatorUtil::goAboutPage(m_navigator); }
+void NavigationActions::goBack() { NavigatorUtil::goBack(m_navigator); }
+
+void NavigationActions::goWebView(const QString &subtitle, const QString &url)
+{
+    NavigatorUtil::goWebView(m_navigator, subtitle, url);
+}
+
+void NavigationActions::goLanguageSelectPage()
+{
+    m_navigator->replace(RoutePage::direct(QStringLiteral("LanguageSelectPage")));
+}
+
+void NavigationActions::goWelcomeOnboardPage()
+{
+    m_navigator->replace(RoutePage::direct(QStringLiteral("WelcomeOnboardPage")));
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace tovana {
+
+class Navigator;
+
+// The navigations screens start from QML, on the window's screen stack.
+class NavigationActions : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NavigationActions(Navigator *navigator, QObject *parent = nullptr);
+
+    Q_INVOKABLE void goLoginPage();
+    Q_INVOKABLE void goDashboardPage();
+    Q_INVOKABLE void goSettingPage();
+    Q_INVOKABLE void goAboutPage();
+    Q_INVOKABLE void goWebView(const QString &subtitle, const QString &url);
+    Q_INVOKABLE void goBack();
+    // Direct steps of the first launch.
+    Q_INVOKABLE void goLanguageSelectPage();
+    Q_INVOKABLE void goWelcomeOnboardPage();
+
+private:
+    Navigator *m_navigator;
+};
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "frame/navigator.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace tovana {
+
+// The screen stack of the window's root. The root's StackView carries out
+// the requests and hands each created screen back through adopt(), so that
+// the screen's state object lives exactly as long as the screen.
+class QmlNavigator : public QObject, public Navigator {
+    Q_OBJECT
+    Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
+
+public:
+    explicit QmlNavigator(QObject *parent = nullptr);
+
+    void push(RoutePage page) override;
+    void replace(RoutePage page) override;
+    void pop() override;
+
+    int depth() const { return m_depth; }
+    void setDepth(int depth);
+
+    static QUrl screenUrl(const QString &screen);
+
+    // Makes `model` a child of the screen `item`; it is disposed and deleted with it.
+    Q_INVOKABLE void adopt(QObject *item, QObject *model);
+
+signals:
+    void pushRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);
+    void replaceRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);
+    void popRequested();
+    void depthChanged();
+
+private:
+    QVariantMap prepare(RoutePage &page, QObject *&model);
+
+    int m_depth = 0;
+};
+
+}

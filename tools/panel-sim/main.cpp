@@ -1,0 +1,64 @@
+// panel-sim: a stand-in for the account panel, for tests and demos. Listens on
+// 127.0.0.1 only. Usage: panel-sim [--port N] [--config FILE]
+// Prints "PANEL_SIM_PORT=<port>" on its first line once it listens.
+#include "panelserver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    quint16 port = 0;
+    QString configPath;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
+            bool ok = false;
+            const uint value = args[++i].toUInt(&ok);
+            if (!ok || value > 65535) {
+                std::cerr << "panel-sim: bad port\n";
+                return 2;
+            }
+            port = quint16(value);
+        } else if (args[i] == QLatin1String("--config") && i + 1 < args.size()) {
+            configPath = args[++i];
+        } else {
+            std::cerr << "usage: panel-sim [--port N] [--config FILE]\n";
+            return 2;
+        }
+    }
+
+    nlohmann::ordered_json config = nlohmann::ordered_json::object();
+    if (!configPath.isEmpty()) {
+        QFile file(configPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::cerr << "panel-sim: cannot read " << configPath.toStdString() << '\n';
+            return 2;
+        }
+        const QByteArray text = file.readAll();
+        config = nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+        if (config.is_discarded()) {
+            std::cerr << "panel-sim: the configuration is not JSON\n";
+            return 2;
+        }
+    }
+
+    try {
+        panelsim::PanelServer server(std::move(config));
+        const quint16 bound = server.start(port);
+        if (bound == 0) {
+            std::cerr << "panel-sim: cannot listen on 127.0.0.1:" << port << '\n';
+            return 1;
+        }
+        std::cout << "PANEL_SIM_PORT=" << bound << std::endl;
+        return app.exec();
+    } catch (const std::exception &e) {
+        std::cerr << "panel-sim: " << e.what() << '\n';
+        return 2;
+    }
+}
