@@ -102,7 +102,8 @@ QString PanelSimProcess::baseUrl() const
 }
 
 PanelSimProcess::Answer PanelSimProcess::request(const std::string &method, const std::string &path,
-                                                 const std::string &body, std::chrono::milliseconds timeout) const
+                                                 const std::string &body, const std::vector<std::string> &headers,
+                                                 std::chrono::milliseconds timeout) const
 {
     Answer answer;
     QTcpSocket socket;
@@ -111,7 +112,10 @@ PanelSimProcess::Answer PanelSimProcess::request(const std::string &method, cons
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return answer;
     std::string head = method + " /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-        + "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        + "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    for (const auto &line : headers)
+        head += line + "\r\n";
+    head += "\r\n";
     socket.write(QByteArray::fromStdString(head + body));
     QByteArray raw;
     while (!deadline.hasExpired()) {

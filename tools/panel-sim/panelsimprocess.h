@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace panelsim {
 
@@ -43,7 +45,9 @@ public:
         int status = 0;
         std::string body;
     };
+    // `headers` are extra "Name: value" lines.
     Answer request(const std::string &method, const std::string &path, const std::string &body = {},
+                   const std::vector<std::string> &headers = {},
                    std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     // Control endpoints. Each throws std::runtime_error when the simulator refuses.

@@ -104,6 +104,11 @@ void replaceEndpoint(Json &peer, const QHash<QString, QString> &hostMap)
 
 }
 
+LibcoreDesktopService::LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus)
+    : LibcoreDesktopService(std::move(onLog), std::move(onStatus), Dependencies{})
+{
+}
+
 LibcoreDesktopService::LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus, Dependencies dependencies)
     : m_onLog(std::move(onLog))
     , m_onStatus(std::move(onStatus))
@@ -258,6 +263,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
     m_connectionType = type;
     m_startClock.restart();
     bool coreStarted = false;
+    std::optional<QString> failure;
 
     try {
         m_socksPort = co_await findPortNonUse(kPreferredSocksPort);
@@ -346,9 +352,9 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             _injectPortAndIp(configJson, m_socksPort, m_httpPort, resolution.hostMap, interfaceName);
 
         _log(QStringLiteral("Starting xray-core on port %1...").arg(m_socksPort));
-        const QString failure = core().startCore(rewritten);
-        if (!failure.isEmpty()) {
-            _log(QStringLiteral("StartCore failed: ") + failure);
+        const QString coreError = core().startCore(rewritten);
+        if (!coreError.isEmpty()) {
+            _log(QStringLiteral("StartCore failed: ") + coreError);
             _report(ConnectionState::disconnected);
             co_return;
         }
@@ -396,25 +402,27 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
         }
         _report(ConnectionState::connected);
     } catch (const std::exception &e) {
-        if (!*alive)
-            co_return;
-        _log(QStringLiteral("startVPN error: ") + QString::fromUtf8(e.what()));
-        m_isRunning = false;
-        _stopTrafficPolling();
-        // The core must not keep its ports, nor a half-applied mode point at it.
-        const bool undo = m_modeApplied;
-        m_modeApplied = false;
-        if (coreStarted) {
-            if (undo) {
-                co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
-                                   type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
-                if (!*alive)
-                    co_return;
-            }
-            _stopCoreQuietly();
-        }
-        _report(ConnectionState::disconnected);
+        failure = QString::fromUtf8(e.what());
     }
+    if (!failure || !*alive)
+        co_return;
+
+    _log(QStringLiteral("startVPN error: ") + *failure);
+    m_isRunning = false;
+    _stopTrafficPolling();
+    // The core must not keep its ports, nor a half-applied mode point at it.
+    const bool undo = m_modeApplied;
+    m_modeApplied = false;
+    if (coreStarted) {
+        if (undo) {
+            co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
+                               type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
+            if (!*alive)
+                co_return;
+        }
+        _stopCoreQuietly();
+    }
+    _report(ConnectionState::disconnected);
 }
 
 QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, std::shared_ptr<SystemProxy> proxy,

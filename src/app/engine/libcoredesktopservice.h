@@ -48,7 +48,8 @@ public:
         std::chrono::milliseconds trafficInterval{1000};
     };
 
-    LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus, Dependencies dependencies = {});
+    LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus);
+    LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus, Dependencies dependencies);
     // Stops a core that is still running (the mode cannot be undone here:
     // use shutdown() first when quitting).
     ~LibcoreDesktopService();

@@ -137,6 +137,22 @@ QString MacosTunHelper::configFilePath() const
     return configDirectory() + QStringLiteral("/configTun.yaml");
 }
 
+bool MacosTunHelper::writeConfigFile(const QByteArray &yaml, QString *error) const
+{
+    const QString directory = configDirectory();
+    if (!QDir().mkpath(directory)) {
+        *error = QStringLiteral("cannot create the directory");
+        return false;
+    }
+    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(configFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(yaml) != yaml.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString MacosTunHelper::helperPath(const QString &contentsDirectory, const QString &architecture)
 {
     return contentsDirectory + QStringLiteral("/Resources/Burrow/") + architecture + QStringLiteral("/burrow");
@@ -287,14 +303,12 @@ QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUr
     // From here on the machine changes: the record goes first.
     co_await ModeRecovery::noteTunStarted(bypassIps, gateway, routeDnsOutside);
 
-    QDir().mkpath(configDirectory());
-    QFile::setPermissions(configDirectory(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(configFilePath());
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(tunConfigYaml(url.host(), url.port(0))) >= 0
-        && file.commit();
+    const QByteArray yaml = tunConfigYaml(url.host(), url.port(0));
+    QString writeError;
+    const bool written = m_environment.writeConfig ? m_environment.writeConfig(configFilePath(), yaml)
+                                                   : writeConfigFile(yaml, &writeError);
     if (!written) {
-        qCDebug(lcPlatform).noquote() << "TUN mode not started: cannot write " + configFilePath() + ": "
-                + file.errorString();
+        qCDebug(lcPlatform).noquote() << "TUN mode not started: cannot write " + configFilePath() + ": " + writeError;
         co_await ModeRecovery::noteTunStopped();
         co_return false;
     }

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,9 @@ public:
         QString contentsDirectory;
         // The system's temporary directory.
         QString tempDirectory;
+        // Writes the helper's configuration file; empty: to disk (owner-only
+        // directory, atomic replace). The dry-run planner writes nothing.
+        std::function<bool(const QString &path, const QByteArray &bytes)> writeConfig;
     };
 
     // This machine's platform and the running application's paths.
@@ -113,6 +117,7 @@ private:
     QCoro::Task<QString> findGateway();
     QCoro::Task<QString> findArchitecture();
     QCoro::Task<void> undoRoutesAndHelper(QStringList addresses);
+    bool writeConfigFile(const QByteArray &yaml, QString *error) const;
 
     std::shared_ptr<CommandRunner> m_runner;
     Environment m_environment;

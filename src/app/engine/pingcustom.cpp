@@ -1,8 +1,8 @@
 #include "engine/pingcustom.h"
 
-#include "config/configutils.h"
 #include "engine/enginelog.h"
 #include "engine/libcoredesktopservice.h"
+#include "engine/presetsettings.h"
 #include "engine/tcpping.h"
 #include "links/v2ray.h"
 #include "storage/settings.h"
@@ -50,7 +50,7 @@ QCoro::Task<int> pingCustom(QString data, bool connected)
     }
 
     LibcoreDesktopService service([](const QString &) {}, [](const V2rayStatus &) {});
-    const std::string config = co_await Utils::parseConfigV2Ray(data.toStdString(), Utils::selectedDnsCustom());
+    const std::string config = co_await Utils::parseConfigV2Ray(data.toStdString());
     const qint64 measured = connected ? co_await service.getConnectedDelay()
                                       : co_await service.getServerDelay(QString::fromStdString(config));
     co_return shownLatency(measured);

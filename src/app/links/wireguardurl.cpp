@@ -54,7 +54,17 @@ ordered_json WireGuardURL::outbound1() const
         peer["keepAlive"] = _keepAlive;
 
     ordered_json settings = ordered_json::object();
-    settings["address"] = ordered_json::array({_addressWg});
+    // Dual-stack peers list both interface addresses separated by ","; the core
+    // wants one array item per address.
+    ordered_json interfaceAddresses = ordered_json::array();
+    for (const auto &piece : textcodec::split(_addressWg, ',')) {
+        std::string trimmed = textcodec::trim(piece);
+        if (!trimmed.empty())
+            interfaceAddresses.push_back(std::move(trimmed));
+    }
+    if (interfaceAddresses.empty())
+        interfaceAddresses.push_back(_addressWg);
+    settings["address"] = std::move(interfaceAddresses);
     if (const auto mtu = textcodec::parseInt(_mtu))
         settings["mtu"] = *mtu;
     settings["peers"] = ordered_json::array({std::move(peer)});

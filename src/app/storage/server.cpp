@@ -30,14 +30,14 @@ std::optional<qint64> optionalWhole(const json &map, const char *key)
     auto it = map.find(key);
     if (it == map.end())
         return std::nullopt;
-    if (it->is_number_integer())
-        return it->get<qint64>();
     if (it->is_number_unsigned()) {
         const auto u = it->get<std::uint64_t>();
         if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
             return qint64(u);
         return std::nullopt;
     }
+    if (it->is_number_integer())
+        return it->get<qint64>();
     if (it->is_number_float()) {
         const double d = it->get<double>();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)

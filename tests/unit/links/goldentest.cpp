@@ -30,11 +30,12 @@ TEST_P(Golden, ConfigurationMatchesByteForByte)
     const std::string link = stripNewline(linktest::readFile(base + ".link"));
     const std::string expected = stripNewline(linktest::readFile(base + ".json"));
     ASSERT_FALSE(link.empty()) << base;
-    ASSERT_FALSE(expected.empty()) << base;
     const std::string actual = tovana::V2ray::parseFromURL(link)->getFullConfiguration();
-    EXPECT_EQ(actual, expected);
+    // For reviewing a change: the new output next to the fixture, to compare by hand.
     if (actual != expected && std::getenv("TOVANA_WRITE_ACTUAL"))
         std::ofstream(base + ".actual.json") << actual << '\n';
+    ASSERT_FALSE(expected.empty()) << base;
+    EXPECT_EQ(actual, expected);
 }
 
 // Holds for every link: two inbounds, three outbounds, no null anywhere.

@@ -1,6 +1,8 @@
 #include "links/errors.h"
 #include "storage/server.h"
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace tovana;

@@ -3,6 +3,8 @@
 #include "storage/memorypreferencebackend.h"
 #include "storage/settings.h"
 
+#include "printers.h"
+
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

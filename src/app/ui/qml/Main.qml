@@ -82,8 +82,6 @@ ApplicationWindow {
 
     Toast {
         id: toast
-        dark: window.theme.dark
-        theme: window.theme
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter

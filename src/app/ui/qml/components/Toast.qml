@@ -6,8 +6,7 @@ import Tovana
 Item {
     id: toast
 
-    property Theme theme
-    property bool dark: false
+    readonly property Theme theme: AppModel.theme
     property string text: ""
     property int kind: Toaster.Info
     property int maxLines: 1
@@ -42,8 +41,8 @@ Item {
         width: parent.width
         implicitHeight: row.implicitHeight + 24
         radius: 14
-        color: toast.theme ? toast.theme.surface : "white"
-        border.color: toast.theme ? toast.theme.outline : "#DEE2E8"
+        color: toast.theme.surface
+        border.color: toast.theme.outline
         border.width: 1
 
         Row {
@@ -75,7 +74,7 @@ Item {
                 width: row.width - badge.width - row.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 text: toast.text
-                color: toast.theme ? toast.theme.text : "#111827"
+                color: toast.theme.text
                 font.pixelSize: 14
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap

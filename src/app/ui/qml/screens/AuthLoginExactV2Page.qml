@@ -1,0 +1,6 @@
+import QtQuick
+import Tovana
+
+PlaceholderPage {
+    heading: "Đăng nhập"
+}

@@ -1,0 +1,272 @@
+#include "engine/macostunhelper.h"
+#include "engine/moderecovery.h"
+#include "engine/platformtimings.h"
+#include "engine/recordingcommandrunner.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+
+#include "platformtestsupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tovana;
+using platformtest::show;
+using testsupport::runTask;
+
+namespace {
+
+const QString kPassword = QStringLiteral("c0rrect horse;$(id)");
+const QString kSocks = QStringLiteral("socks5://127.0.0.1:10809");
+const QString kContents = QStringLiteral("/Applications/Tovana.app/Contents");
+const QString kGateway = QStringLiteral("192.168.1.1");
+
+class MacosTunHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CacheUtil::useInMemoryForTests();
+        PlatformTimings::set(PlatformTimings::immediate());
+        runner = std::make_shared<RecordingCommandRunner>();
+        setArchitecture("arm64\n");
+        setGateway(kGateway + "\n");
+        platformtest::acceptOnlyPassword(*runner, kPassword);
+        runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), kPassword));
+    }
+
+    void setArchitecture(const QByteArray &answer)
+    {
+        runner->addResponder([answer](const RecordedCommand &c) -> std::optional<CommandResult> {
+            if (c.program == "/usr/bin/uname")
+                return CommandResult::exited(0, answer);
+            return std::nullopt;
+        });
+    }
+    void setGateway(const QByteArray &answer)
+    {
+        runner->addResponder([answer](const RecordedCommand &c) -> std::optional<CommandResult> {
+            if (c.program == "/bin/sh")
+                return CommandResult::exited(0, answer);
+            return std::nullopt;
+        });
+    }
+
+    std::unique_ptr<MacosTunHelper> makeHelper(HostPlatform platform = HostPlatform::MacOS)
+    {
+        MacosTunHelper::Environment environment;
+        environment.platform = platform;
+        environment.contentsDirectory = kContents;
+        environment.tempDirectory = QStringLiteral("/tmp");
+        environment.writeConfig = [this](const QString &path, const QByteArray &bytes) {
+            writtenPath = path;
+            writtenBytes = bytes;
+            return true;
+        };
+        return std::make_unique<MacosTunHelper>(runner, environment);
+    }
+
+    // The targets of `route add|delete -host`, in order.
+    std::vector<QString> hostRoutes(const QString &verb) const
+    {
+        std::vector<QString> targets;
+        for (const auto &line : runner->commandLines()) {
+            if (line.size() == 7 && line[2] == "/sbin/route" && line[3] == verb && line[4] == "-host") {
+                EXPECT_EQ(line[6], kGateway);
+                targets.push_back(line[5]);
+            }
+        }
+        return targets;
+    }
+    int netRoutes(const QString &verb) const
+    {
+        int count = 0;
+        for (const auto &line : runner->commandLines())
+            count += line.size() == 7 && line[2] == "/sbin/route" && line[3] == verb && line[4] == "-net";
+        return count;
+    }
+
+    std::shared_ptr<RecordingCommandRunner> runner;
+    QString writtenPath;
+    QByteArray writtenBytes;
+};
+
+}
+
+TEST_F(MacosTunHelperTest, StartAndStopRunTheExactSequence)
+{
+    platformtest::LogCapture logs;
+    auto helper = makeHelper();
+    const QStringList ips{"203.0.113.10", "203.0.113.10", "8.8.8.8", "198.51.100.7"};
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, ips)));
+    runTask(helper->stopTun(ips));
+
+    EXPECT_EQ(show(runner->commandLines()),
+              show(platformtest::readCommandLines(platformtest::readData("plan-macos-vpn.jsonl"))));
+
+    const auto calls = runner->commands();
+    for (const auto &call : calls) {
+        for (const QString &argument : call.arguments)
+            EXPECT_FALSE(argument.contains(kPassword)) << argument.toStdString();
+        // Everything that asks sudo for the password gets it, and only it, on standard input.
+        if (call.program.endsWith("sudo"))
+            EXPECT_EQ(call.standardInput, kPassword.toUtf8() + '\n') << call.arguments.join(' ').toStdString();
+        else
+            EXPECT_TRUE(call.standardInput.isEmpty());
+    }
+    const auto helperCall = std::find_if(calls.begin(), calls.end(), [](const RecordedCommand &c) { return c.started; });
+    ASSERT_NE(helperCall, calls.end());
+    EXPECT_EQ(helperCall->workingDirectory, kContents + "/Resources");
+    EXPECT_TRUE(helperCall->terminated);
+
+    EXPECT_EQ(writtenPath, "/tmp/Tovana/configTun.yaml");
+    EXPECT_EQ(writtenBytes, platformtest::readData("configTun.yaml"));
+
+    EXPECT_TRUE(logs.contains("[sudo ok] /sbin/route add -net 1.0.0.0/8 198.18.0.1"));
+    EXPECT_TRUE(logs.contains("[sudo ok] /usr/bin/pkill -9 burrow"));
+    for (const QString &line : platformtest::LogCapture::lines())
+        EXPECT_FALSE(line.contains(kPassword)) << line.toStdString();
+}
+
+TEST_F(MacosTunHelperTest, HostRoutesAreDeduplicatedWithTheDnsServers)
+{
+    const QString a = "203.0.113.10";
+    const QString b = "198.51.100.7";
+    const struct {
+        QStringList ips;
+        bool dns;
+        std::vector<QString> routes;
+    } cases[] = {
+        {{a, a}, true, {a, "1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4"}},
+        {{"8.8.8.8"}, true, {"8.8.8.8", "1.1.1.1", "1.0.0.1", "8.8.4.4"}},
+        {{a, b, a}, false, {a, b}},
+        {{}, true, {"1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4"}},
+        {{" " + a + " ", "example.com", "-net", "2001:db8::1"}, false, {a}},
+    };
+    for (const auto &c : cases) {
+        runner->clear();
+        auto helper = makeHelper();
+        ASSERT_TRUE(runTask(helper->startTun(c.dns, kSocks, c.ips)));
+        EXPECT_EQ(hostRoutes("add"), c.routes) << c.ips.join(',').toStdString();
+        runTask(helper->stopTun(c.ips));
+        EXPECT_EQ(hostRoutes("delete"), c.routes) << c.ips.join(',').toStdString();
+        EXPECT_EQ(netRoutes("add"), 9);
+        EXPECT_EQ(netRoutes("delete"), 9);
+    }
+}
+
+TEST_F(MacosTunHelperTest, StopWithAnEmptyListUndoesTheLastStart)
+{
+    auto helper = makeHelper();
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    runner->clear();
+    runTask(helper->stopTun({}));
+    EXPECT_EQ(hostRoutes("delete"), (std::vector<QString>{"203.0.113.10", "1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4"}));
+
+    // The start's memory is spent: a second stop has no host routes left to delete.
+    runner->clear();
+    runTask(helper->stopTun({}));
+    EXPECT_TRUE(hostRoutes("delete").empty());
+    EXPECT_EQ(netRoutes("delete"), 9);
+}
+
+TEST_F(MacosTunHelperTest, WithoutAGatewayOnlyTheCapturedNetworksAreRouted)
+{
+    setGateway("\n");
+    auto helper = makeHelper();
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    runTask(helper->stopTun({"203.0.113.10"}));
+    for (const auto &line : runner->commandLines())
+        EXPECT_FALSE(line.contains("-host")) << line.join(' ').toStdString();
+    EXPECT_EQ(netRoutes("add"), 9);
+    EXPECT_EQ(netRoutes("delete"), 9);
+}
+
+TEST_F(MacosTunHelperTest, TheHelperPathFollowsTheArchitecture)
+{
+    const std::pair<QByteArray, QString> cases[] = {{"arm64\n", "arm64"}, {"x86_64\n", "x64"}, {"", "x64"}};
+    for (const auto &[uname, arch] : cases) {
+        EXPECT_EQ(MacosTunHelper::architectureName(uname), arch);
+        runner->clear();
+        setArchitecture(uname);
+        auto helper = makeHelper();
+        ASSERT_TRUE(runTask(helper->startTun(false, kSocks, {})));
+        const QString expected = kContents + "/Resources/Burrow/" + arch + "/burrow";
+        EXPECT_TRUE(std::any_of(runner->commandLines().begin(), runner->commandLines().end(), [&](const QStringList &l) {
+            return l == QStringList{"/usr/bin/sudo", "-S", "/bin/chmod", "+x", expected};
+        })) << expected.toStdString();
+    }
+}
+
+TEST_F(MacosTunHelperTest, ASocksUrlWithoutHostStartsNothing)
+{
+    auto helper = makeHelper();
+    EXPECT_FALSE(runTask(helper->startTun(true, "socks5://:10809", {"203.0.113.10"})));
+    for (const auto &line : runner->commandLines())
+        EXPECT_NE(line.value(0), "/usr/bin/sudo") << line.join(' ').toStdString();
+    EXPECT_TRUE(writtenPath.isEmpty());
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
+
+TEST_F(MacosTunHelperTest, OutsideMacOSStartAnswersFalseAndRunsNothing)
+{
+    platformtest::LogCapture logs;
+    auto helper = makeHelper(HostPlatform::Linux);
+    EXPECT_FALSE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    runTask(helper->stopTun({"203.0.113.10"}));
+    EXPECT_TRUE(runner->commands().empty());
+    EXPECT_TRUE(logs.contains("TUN mode is only available on macOS"));
+}
+
+TEST_F(MacosTunHelperTest, FailuresAndHelperOutputAreLoggedAndTheSequenceGoesOn)
+{
+    runner->addResponder([](const RecordedCommand &c) -> std::optional<CommandResult> {
+        if (c.arguments.mid(1) == QStringList{"/sbin/route", "add", "-net", "2.0.0.0/7", "198.18.0.1"})
+            return CommandResult::exited(1, {}, "route: writing to routing socket: File exists");
+        return std::nullopt;
+    });
+    platformtest::LogCapture logs;
+    auto helper = makeHelper();
+    ASSERT_TRUE(runTask(helper->startTun(false, kSocks, {"203.0.113.10"})));
+    runner->emitStandardOutput("tunnel up");
+    runner->emitStandardError("warning: slow");
+
+    EXPECT_TRUE(logs.contains("[sudo error] /sbin/route add -net 2.0.0.0/7 198.18.0.1 -> 1\n"
+                              "route: writing to routing socket: File exists"));
+    EXPECT_EQ(netRoutes("add"), 9);
+    EXPECT_TRUE(logs.contains("[burrow] tunnel up"));
+    EXPECT_TRUE(logs.contains("[burrow:ERR] warning: slow"));
+}
+
+TEST_F(MacosTunHelperTest, TheConfigurationFileIsWrittenByteForByte)
+{
+    EXPECT_EQ(MacosTunHelper::tunConfigYaml("127.0.0.1", 10809), platformtest::readData("configTun.yaml"));
+
+    QTemporaryDir temp;
+    MacosTunHelper::Environment environment;
+    environment.platform = HostPlatform::MacOS;
+    environment.contentsDirectory = kContents;
+    environment.tempDirectory = temp.path();
+    MacosTunHelper helper(runner, environment);
+    ASSERT_TRUE(runTask(helper.startTun(false, kSocks, {})));
+    QFile file(temp.path() + "/Tovana/configTun.yaml");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), platformtest::readData("configTun.yaml"));
+    EXPECT_EQ(QFileInfo(temp.path() + "/Tovana").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(MacosTunHelperTest, TheCrashRecordCoversTheTunFromStartToStop)
+{
+    auto helper = makeHelper();
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    const auto record = ModeRecovery::pending();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_TRUE(record->tun);
+    EXPECT_EQ(record->bypassIps, QStringList{"203.0.113.10"});
+    EXPECT_EQ(record->gateway, kGateway);
+    EXPECT_TRUE(record->dnsRoutes);
+
+    runTask(helper->stopTun({}));
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
