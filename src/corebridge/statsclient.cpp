@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <string_view>
 
 namespace tovana {
@@ -125,6 +126,7 @@ StatsClient::Outcome StatsClient::call(const std::string &service, std::string &
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
 
+    fprintf(stderr, "DBG %d %ld %s [%s]\n", (int)result, status, curl_easy_strerror(result), exchange.grpcStatus.c_str());
     if (result != CURLE_OK || status != 200 || exchange.tooLarge)
         return Outcome::Failed;
     if (exchange.grpcStatus == "12")

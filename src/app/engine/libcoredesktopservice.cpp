@@ -582,12 +582,10 @@ bool LibcoreDesktopService::_routesDnsThroughTunnel(const QString &configJson)
         }
         if (!namesPublicDns)
             continue;
+        // A null tag counts as no tag.
         auto balancer = rule.find("balancerTag");
-        if (balancer != rule.end()) {
-            if (!balancer->is_null())
-                return true;
-            continue;
-        }
+        if (balancer != rule.end() && !balancer->is_null())
+            return true;
         auto outbound = rule.find("outboundTag");
         if (outbound != rule.end() && !outbound->is_null() && !(outbound->is_string() && outbound->get<std::string>() == "direct"))
             return true;

@@ -3,7 +3,7 @@
 #include "storage/keychainsecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 
-#include "support/testsupport.h"
+#include "unit/storage/taskrunner.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovana;
-using testsupport::runTask;
+using storagetest::runTask;
 
 namespace {
 

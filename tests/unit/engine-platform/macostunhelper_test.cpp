@@ -31,7 +31,7 @@ protected:
         PlatformTimings::set(PlatformTimings::immediate());
         runner = std::make_shared<RecordingCommandRunner>();
         setArchitecture("arm64\n");
-        setGateway(kGateway + "\n");
+        setGateway(kGateway.toUtf8() + "\n");
         platformtest::acceptOnlyPassword(*runner, kPassword);
         runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), kPassword));
     }

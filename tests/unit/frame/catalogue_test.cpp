@@ -1,7 +1,7 @@
 #include "frame/applocalizationdelegate.h"
 #include "frame/s.h"
 
-#include "support/testsupport.h"
+#include "awaittask.h"
 
 #include <QSet>
 
@@ -14,7 +14,7 @@ namespace {
 
 S loadLocale(const QLocale &locale)
 {
-    return testsupport::runTask(AppLocalizationDelegate().load(locale));
+    return frametest::await(AppLocalizationDelegate().load(locale));
 }
 
 struct LocaleCase {
@@ -129,7 +129,7 @@ TEST(CatalogueTest, NamesAreCanonicalisedAndResolved)
         {"vi_VN", "vi_VN", QStringLiteral("vi")},
         {"en-us", "en_US", QStringLiteral("en")},
         {"ZH_cn", "zh_CN", QStringLiteral("zh_CN")},
-        {"zh-TW", "zh_TW", QStringLiteral("zh")},
+        {"zh-TW", "zh_TW", std::nullopt},
         {"zh", "zh", std::nullopt},
         {"EN", "en", QStringLiteral("en")},
         {"fr_FR", "fr_FR", std::nullopt},

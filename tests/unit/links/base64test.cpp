@@ -16,6 +16,11 @@ struct DecodeCase {
     std::string expected;
 };
 
+void PrintTo(const DecodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SafeBase64Decode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(SafeBase64Decode, DecodesTolerantForms)

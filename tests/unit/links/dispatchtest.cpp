@@ -30,6 +30,11 @@ struct KindCase {
     int port;
 };
 
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 template <typename T>
 std::function<bool(const V2RayURL &)> kind()
 {

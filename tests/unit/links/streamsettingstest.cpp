@@ -32,6 +32,11 @@ struct TransportCase {
     ordered_json expected;  // the common stream settings, nulls removed
 };
 
+void PrintTo(const TransportCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Transport : public ::testing::TestWithParam<TransportCase> {};
 
 TEST_P(Transport, FillsOneSettingsObject)
@@ -133,6 +138,11 @@ struct SecurityCase {
     Opt pcs, publicKey, shortId, spiderX;
     ordered_json expected;  // everything but "network", nulls removed
 };
+
+void PrintTo(const SecurityCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Security : public ::testing::TestWithParam<SecurityCase> {};
 

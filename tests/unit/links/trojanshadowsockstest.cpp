@@ -59,6 +59,11 @@ struct SsCase {
     std::string password;
 };
 
+void PrintTo(const SsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ShadowsocksCredentials : public ::testing::TestWithParam<SsCase> {};
 
 TEST_P(ShadowsocksCredentials, MethodAndPassword)

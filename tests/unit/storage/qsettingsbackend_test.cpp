@@ -3,7 +3,7 @@
 #include "storage/memorysecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 
-#include "support/testsupport.h"
+#include "unit/storage/taskrunner.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovana;
-using testsupport::runTask;
+using storagetest::runTask;
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include "printers.h"
 
-#include "support/testsupport.h"
+#include "unit/storage/taskrunner.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace tovana;
-using testsupport::runTask;
+using storagetest::runTask;
 
 namespace {
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/hostresolver.h"
+#include "engine/platformerror.h"
+#include "engine/systemproxy.h"
+#include "engine/v2rayrawstatus.h"
+#include "storage/appconfig.h"
+#include "storage/cacheutil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QStringList>
+
+#include <QCoroTimer>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace enginetest {
+
+// Answers lookups from a table (keys compared as given); unknown hosts fail.
+class TableResolver : public tovana::HostResolver {
+public:
+    QHash<QString, QStringList> table;
+    QStringList asked;
+
+    QCoro::Task<QStringList> lookupIpv4(QString host) override
+    {
+        asked.append(host);
+        co_return table.value(host);
+    }
+};
+
+// A system proxy that changes nothing and remembers what it was told.
+class RecordingSystemProxy : public tovana::SystemProxy {
+public:
+    explicit RecordingSystemProxy(std::shared_ptr<tovana::CommandRunner> runner) : SystemProxy(std::move(runner)) {}
+
+    QStringList calls;
+    bool applyThrows = false;
+    std::chrono::milliseconds clearTakes{0};
+
+    QString backendName() const override { return QStringLiteral("recording"); }
+
+protected:
+    QCoro::Task<void> applySettings(Endpoint http, Endpoint socks) override
+    {
+        calls.append(QStringLiteral("apply %1:%2 %3:%4").arg(http.host).arg(http.port).arg(socks.host).arg(socks.port));
+        if (applyThrows)
+            throw tovana::PlatformError("proxy settings cannot be changed here");
+        co_return;
+    }
+    QCoro::Task<void> clearSettings() override
+    {
+        if (clearTakes.count() > 0)
+            co_await QCoro::sleepFor(clearTakes);
+        calls.append(QStringLiteral("clear"));
+    }
+};
+
+// Collects what a service reports.
+struct Reports {
+    QStringList logs;
+    std::vector<tovana::V2rayStatus> statuses;
+
+    std::function<void(const QString &)> logger()
+    {
+        return [this](const QString &line) { logs.append(line); };
+    }
+    std::function<void(const tovana::V2rayStatus &)> statusSink()
+    {
+        return [this](const tovana::V2rayStatus &s) { statuses.push_back(s); };
+    }
+    std::vector<tovana::ConnectionState> states() const
+    {
+        std::vector<tovana::ConnectionState> out;
+        for (const auto &s : statuses)
+            out.push_back(s.state);
+        return out;
+    }
+};
+
+// Runs the event loop until `done` holds or the time is up; answers `done`.
+inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// A fresh in-memory store and the compiled-in settings.
+inline void freshSettings()
+{
+    tovana::CacheUtil::useInMemoryForTests();
+    tovana::AppConfig::setInstanceForTests(tovana::AppConfig::defaults());
+}
+
+}
