@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
 #include <string_view>
 
 namespace tovana {
@@ -104,7 +103,6 @@ StatsClient::Outcome StatsClient::call(const std::string &service, std::string &
     headers = curl_slist_append(headers, "TE: trailers");
 
     CURL *c = curl_;
-    curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // never through a proxy from the environment
@@ -118,6 +116,9 @@ StatsClient::Outcome StatsClient::call(const std::string &service, std::string &
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // libcurl 7.88 breaks the second stream on a reused prior-knowledge HTTP/2
+    // connection ("Error in the HTTP2 framing layer"); one connection per query.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 1000L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 2000L);
 
@@ -126,7 +127,6 @@ StatsClient::Outcome StatsClient::call(const std::string &service, std::string &
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
 
-    fprintf(stderr, "DBG %d %ld %s [%s]\n", (int)result, status, curl_easy_strerror(result), exchange.grpcStatus.c_str());
     if (result != CURLE_OK || status != 200 || exchange.tooLarge)
         return Outcome::Failed;
     if (exchange.grpcStatus == "12")

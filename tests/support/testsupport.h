@@ -7,44 +7,61 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace testsupport {
 
-// Runs a coroutine to completion on the test's event loop, failing after a bounded time.
+// Runs a coroutine to completion on the test's event loop, failing after a
+// bounded time. Everything the driving coroutine touches lives in its own
+// frame or in shared state, so a task that suspends (a keychain job, a timer)
+// and even one that outlives the timeout never reaches a dead stack frame.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
+struct TaskOutcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            value = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    }();
+};
+
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
+{
+    try {
+        outcome->value = co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+inline QCoro::Task<bool> asBool(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+template <typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    auto outcome = std::make_shared<TaskOutcome<T>>();
+    driveTask<T>(std::move(task), outcome);
     QDeadlineTimer deadline(timeout);
-    while (!done && !deadline.hasExpired())
+    while (!outcome->done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    if (!done)
+    if (!outcome->done)
         throw std::runtime_error("task did not finish in time");
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
 }
 
 inline void runTask(QCoro::Task<void> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task));
-    runTask<bool>(std::move(wrapped), timeout);
+    runTask<bool>(asBool(std::move(task)), timeout);
 }
+
 
 // The repository's root, for fixtures under tests/data.
 inline QString sourceDir()

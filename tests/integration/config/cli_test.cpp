@@ -32,10 +32,11 @@ Run cli(const QStringList &args)
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished(5000);
-        return {};
+        return {-1, {}, process.errorString().toStdString()};
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    return {crashed ? -1 : process.exitCode(), process.readAllStandardOutput().toStdString(),
+            (crashed ? "crashed: " : "") + process.readAllStandardError().toStdString()};
 }
 
 QString fixture(const char *name)

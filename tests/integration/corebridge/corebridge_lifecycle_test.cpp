@@ -49,8 +49,8 @@ protected:
 TEST(CoreBridgeSymbols, TheLibraryExportsTheEightFunctions)
 {
     const char *binary = std::getenv("TOVANA_BINARY_DIR");
-    ASSERT_NE(binary, nullptr);
-    void *lib = ::dlopen((std::string(binary) + "/lib/libcore.so").c_str(), RTLD_NOW);
+    const std::string file = binary ? std::string(binary) + "/lib/libcore.so" : std::string(CORE_LIBRARY_FILE);
+    void *lib = ::dlopen(file.c_str(), RTLD_NOW);
     ASSERT_NE(lib, nullptr) << ::dlerror();
     for (const char *name : {"StartCore", "StopCore", "GetTraffic", "MeasureOutboundDelay", "MeasureDelay",
                              "SetMemoryLimit", "InitEnv", "LibVersion"})
