@@ -197,22 +197,22 @@ void CoreBridge::setResourcesDir(const std::string &path)
 {
     std::lock_guard state(stateMutex_);
     resourcesDir_ = path;
-    version_.clear();
 }
 
 std::string CoreBridge::version()
 {
-    {
-        std::lock_guard state(stateMutex_);
-        if (!version_.empty())
-            return version_;
-    }
     const Located located = locate();
     if (!located.executable)
         return "unavailable";
+    const std::string &path = located.executable->path;
+    {
+        std::lock_guard state(stateMutex_);
+        if (!version_.empty() && versionOf_ == path)
+            return version_;
+    }
     CoreProcess process;
     CoreProcess::Launch launch;
-    launch.executable = located.executable->path;
+    launch.executable = path;
     launch.arguments = located.executable->versionArguments();
     std::string error;
     if (!process.start(launch, error))
@@ -230,6 +230,7 @@ std::string CoreBridge::version()
         return "unavailable";
     std::lock_guard state(stateMutex_);
     version_ = text;
+    versionOf_ = path;
     return text;
 }
 

@@ -52,7 +52,8 @@ private:
     std::optional<DelayProbe::Proxy> proxy_;
     std::shared_ptr<StatsClient> stats_;
     std::string resourcesDir_;
-    std::string version_;
+    std::string version_; // of the executable at versionOf_
+    std::string versionOf_;
 
     std::mutex trafficMutex_; // one statistics call at a time
     TrafficTotals lastTotals_;

@@ -122,7 +122,7 @@ std::string CoreInstance::start(const CoreConfig::Json &config, std::chrono::mil
                    + (output.empty() ? std::string() : "\n" + output);
         }
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
     }
 }
 

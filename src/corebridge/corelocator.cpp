@@ -40,27 +40,6 @@ std::string findOnPath(const std::string &name)
 
 }
 
-std::vector<std::string> CoreExecutable::runArguments(const std::string &configPath) const
-{
-    if (kind == CoreKind::Xray)
-        return {"run", "-c", configPath};
-    return {"-config", configPath};
-}
-
-std::vector<std::string> CoreExecutable::versionArguments() const
-{
-    if (kind == CoreKind::Xray)
-        return {"version"};
-    return {"-version"};
-}
-
-std::string CoreExecutable::statsServiceName() const
-{
-    if (kind == CoreKind::Xray)
-        return "xray.app.stats.command.StatsService";
-    return "v2ray.core.app.stats.command.StatsService";
-}
-
 CoreKind CoreLocator::kindOf(const std::string &path)
 {
     std::string name = path.substr(path.find_last_of('/') + 1);

@@ -1,13 +1,65 @@
+#include "plugins.h"
+#include "ui/appentry.h"
+
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QWindow>
 
-#include "ui/appentry.h"
+#include <QCoroTask>
+
+#ifdef TOVANA_HAVE_WEBENGINE
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
+
+namespace {
+
+// Closes every window after `ms` (test runs: the program must end with it).
+void closeWindowsAfter(int ms)
+{
+    QTimer::singleShot(ms, [] {
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            window->close();
+    });
+}
+
+}
 
 int main(int argc, char *argv[])
 {
+#ifdef TOVANA_HAVE_WEBENGINE
+    QtWebEngineQuick::initialize();
+#endif
+    QGuiApplication::setApplicationName(QStringLiteral("Tovana"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovana"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Tovana"));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("tovana.app"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TOVANA_VERSION));
     QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tovana VPN client"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption closeAfter(QStringLiteral("close-after-ms"),
+                                        QStringLiteral("Close the window after <ms> milliseconds."),
+                                        QStringLiteral("ms"));
+    parser.addOption(closeAfter);
+    parser.process(app);
+
+    tovana::shell::registerGeneratedPlugins();
+
     QQmlApplicationEngine engine;
-    if (!tovana::startApp(engine))
-        return 1;
+    const int closeAfterMs = parser.isSet(closeAfter) ? parser.value(closeAfter).toInt() : -1;
+    // Start inside the event loop, so that a failure can end it.
+    QTimer::singleShot(0, &app, [&engine, closeAfterMs] {
+        QCoro::connect(tovana::startApp(engine), &engine, [closeAfterMs](bool shown) {
+            if (!shown)
+                QCoreApplication::exit(1);
+            else if (closeAfterMs >= 0)
+                closeWindowsAfter(closeAfterMs);
+        });
+    });
     return app.exec();
 }

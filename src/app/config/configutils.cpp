@@ -30,6 +30,68 @@ nlohmann::ordered_json parseConfigObject(const std::string &data)
     return value;
 }
 
+bool validUtf8(const std::string &text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+// Text taken from a link (a percent-decoded field, say) must be UTF-8 before
+// the configuration is written out: such a server fails here, on its own,
+// rather than the whole configuration later.
+void requireUtf8(const nlohmann::ordered_json &value)
+{
+    if (value.is_string()) {
+        if (!validUtf8(value.get_ref<const std::string &>()))
+            throw InvalidArgument("url is invalid: text is not UTF-8");
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!validUtf8(it.key()))
+                throw InvalidArgument("url is invalid: text is not UTF-8");
+            requireUtf8(it.value());
+        }
+    } else if (value.is_array()) {
+        for (const auto &item : value)
+            requireUtf8(item);
+    }
+}
+
 }
 
 bool Utils::isJSON(std::string_view text)
@@ -57,9 +119,19 @@ nlohmann::ordered_json Utils::parseConfigV2RayObject(const std::string &data, st
     link->routing = nlohmann::ordered_json::object();
     link->routing["domainStrategy"] = "UseIp";
     auto config = V2RayURL::removeNulls(link->fullConfiguration());
-    // Text taken from a link (a percent-decoded password, say) may not be
-    // UTF-8; such a server must fail here, not when the whole group is written.
-    (void)config.dump();
+    requireUtf8(config);
+    return config;
+}
+
+nlohmann::ordered_json Utils::parseConfigV2RayOutbounds(const std::string &data)
+{
+    if (isJSON(data))
+        return parseConfigObject(data);
+
+    auto proxy = V2RayURL::removeNulls(V2ray::parseFromURL(data)->outbound1());
+    requireUtf8(proxy);
+    nlohmann::ordered_json config = nlohmann::ordered_json::object();
+    config["outbounds"] = nlohmann::ordered_json::array({std::move(proxy)});
     return config;
 }
 

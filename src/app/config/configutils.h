@@ -24,4 +24,10 @@ QCoro::Task<std::string> parseConfigV2Ray(std::string data, std::int64_t dnsPres
 // The same configuration as a JSON object, for callers that go on working with it.
 nlohmann::ordered_json parseConfigV2RayObject(const std::string &data, std::int64_t dnsPreset);
 
+// What a balanced group takes from its second and later servers: their proxy
+// outbound. For a share link that is {"outbounds": [the link's proxy outbound]},
+// which spares building the rest; JSON data is read whole, as above, without
+// the DNS. Fails in the same cases as parseConfigV2RayObject.
+nlohmann::ordered_json parseConfigV2RayOutbounds(const std::string &data);
+
 }

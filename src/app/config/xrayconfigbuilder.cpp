@@ -174,24 +174,30 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
     if (configs.empty())
         throw XrayConfigBuildException("Không có máy chủ để tạo cấu hình Xray");
 
-    std::vector<Json> kept;
+    // The first readable server's configuration is the base; of the others
+    // only the proxy outbound is kept, which is all a group takes from them.
+    std::optional<Json> first;
+    std::vector<Json> laterProxies;
     std::vector<std::string> warnings;
-    kept.reserve(configs.size());
     for (std::size_t i = 0; i < configs.size(); ++i) {
         try {
             const auto data = Utf8Text::trim(configs[i]);
             if (data.empty())
                 throw FormatError("thiếu link cấu hình");
-            // Reading one server is pure computation; the configuration is kept
-            // as an object instead of being written out and read back.
-            auto config = Utils::parseConfigV2RayObject(data, settings.dnsPreset);
+            // Reading one server is pure computation; its configuration stays
+            // an object instead of being written out and read back.
+            auto config = first ? Utils::parseConfigV2RayOutbounds(data)
+                                : Utils::parseConfigV2RayObject(data, settings.dnsPreset);
             if (!config.is_object())
                 throw FormatError("JSON cấu hình không hợp lệ");
-            const auto *proxy = _findProxyOutbound(std::as_const(config));
+            auto *proxy = _findProxyOutbound(config);
             if (!proxy)
                 throw FormatError("không tìm thấy outbound proxy");
             _validateProxyOutbound(*proxy);
-            kept.push_back(std::move(config));
+            if (!first)
+                first = std::move(config);
+            else if (loadBalanced)
+                laterProxies.push_back(std::move(*proxy));
         } catch (...) {
             auto message = _sourceName(names, i) + ": " + _friendlyError(std::current_exception());
             if (!loadBalanced)
@@ -200,10 +206,10 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
         }
     }
 
-    if (kept.empty())
+    if (!first)
         throw XrayConfigBuildException("Không có máy chủ hợp lệ. " + _warningSummary(warnings));
 
-    Json base = std::move(kept.front());
+    Json base = std::move(*first);
     AddressSet addresses;
 
     if (!loadBalanced) {
@@ -233,15 +239,16 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
                                "blackhole");
 
     Json outbounds = Json::array();
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        Json &source = k == 0 ? base : kept[k];
-        Json node = std::move(*_findProxyOutbound(source));
-        node["tag"] = nodeTag(k);
+    outbounds.get_ref<Json::array_t &>().reserve(laterProxies.size() + 3);
+    const auto addNode = [&](Json node) {
+        node["tag"] = nodeTag(outbounds.size());
         addresses.add(_extractAddresses(node));
         outbounds.push_back(std::move(node));
-        if (k > 0)
-            kept[k] = Json();
-    }
+    };
+    addNode(std::move(*_findProxyOutbound(base)));
+    for (auto &proxy : laterProxies)
+        addNode(std::move(proxy));
+    laterProxies.clear();
     outbounds.push_back(std::move(direct));
     outbounds.push_back(std::move(block));
     base["outbounds"] = std::move(outbounds);

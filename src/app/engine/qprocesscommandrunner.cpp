@@ -3,11 +3,20 @@
 #include "engine/platformtimings.h"
 #include "engine/qprocessrunningprocess.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <QCoroProcess>
 
+#include <algorithm>
+
 namespace tovana {
+
+namespace {
+// Starting a program takes milliseconds; a start that takes longer failed.
+constexpr std::chrono::milliseconds kStartTimeout{5000};
+}
 
 QCoro::Task<CommandResult> QProcessCommandRunner::run(CommandRequest request)
 {
@@ -16,8 +25,17 @@ QCoro::Task<CommandResult> QProcessCommandRunner::run(CommandRequest request)
     if (!request.workingDirectory.isEmpty())
         process.setWorkingDirectory(request.workingDirectory);
 
+    // A program that is not there fails at once; QCoro would only notice it
+    // when the start-up wait runs out.
+    const QString executable = request.program.contains(QLatin1Char('/'))
+        ? (QFileInfo(request.program).isExecutable() ? request.program : QString())
+        : QStandardPaths::findExecutable(request.program);
+    if (executable.isEmpty())
+        co_return CommandResult::notStarted(QStringLiteral("no such program: ") + request.program);
+
     auto coro = qCoro(process);
-    const bool started = co_await coro.start(request.program, request.arguments, QIODevice::ReadWrite, timeout);
+    const bool started = co_await coro.start(request.program, request.arguments, QIODevice::ReadWrite,
+                                             std::min(timeout, kStartTimeout));
     if (!started) {
         const QString why = process.errorString();
         if (process.state() != QProcess::NotRunning) {

@@ -1,9 +1,10 @@
 #include "engine/tcpping.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
-#include <QCoroAbstractSocket>
+#include <QCoroSignal>
 
 namespace tovana {
 
@@ -14,14 +15,19 @@ QCoro::Task<int> tcpPing(QString host, int port, std::chrono::milliseconds timeo
     QTcpSocket socket;
     QElapsedTimer watch;
     watch.start();
-    const bool connected = co_await qCoro(socket).connectToHost(host.trimmed(), static_cast<quint16>(port),
-                                                                 QIODevice::ReadWrite,
-                                                                 QAbstractSocket::AnyIPProtocol, timeout);
+    const QDeadlineTimer deadline(timeout);
+    socket.connectToHost(host.trimmed(), static_cast<quint16>(port));
+    // Connected, or back to unconnected after an error (refused, unreachable), or out of time.
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+        const auto left = std::chrono::milliseconds(deadline.remainingTime());
+        if (left.count() <= 0)
+            break;
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged, left);
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     const qint64 elapsed = watch.elapsed();
     socket.abort();
-    if (!connected)
-        co_return -1;
-    co_return static_cast<int>(elapsed);
+    co_return connected ? static_cast<int>(elapsed) : -1;
 }
 
 }

@@ -10,7 +10,7 @@
 #include "frame/theme.h"
 #include "frame/webviewrequest.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace tovana {
 

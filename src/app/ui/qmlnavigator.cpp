@@ -1,6 +1,7 @@
 #include "ui/qmlnavigator.h"
 
 #include "frame/basemodel.h"
+#include "frame/framelog.h"
 
 #include <QQmlEngine>
 
@@ -33,6 +34,7 @@ void QmlNavigator::push(RoutePage page)
 {
     QObject *model = nullptr;
     const QVariantMap properties = prepare(page, model);
+    qCDebug(lcFrame).noquote() << "Navigator: push" << page.screen;
     emit pushRequested(screenUrl(page.screen), properties, model);
 }
 
@@ -40,6 +42,7 @@ void QmlNavigator::replace(RoutePage page)
 {
     QObject *model = nullptr;
     const QVariantMap properties = prepare(page, model);
+    qCDebug(lcFrame).noquote() << "Navigator: replace" << page.screen;
     emit replaceRequested(screenUrl(page.screen), properties, model);
 }
 

@@ -21,7 +21,8 @@ struct Run {
 
 Run cli(const QStringList &args)
 {
-    const QString binary = qEnvironmentVariable("TOVANA_BINARY_DIR") + QStringLiteral("/bin/tovana-cli");
+    const QString dir = qEnvironmentVariable("TOVANA_BINARY_DIR");
+    const QString binary = dir.isEmpty() ? QStringLiteral(TOVANA_CLI_DEFAULT) : dir + QStringLiteral("/bin/tovana-cli");
     QProcess process;
     // Compiled-in settings only: no override file or variables from the machine.
     auto env = QProcessEnvironment::systemEnvironment();

@@ -85,10 +85,20 @@ bool BridgeTestEnv::canBind(int port)
     return ok;
 }
 
-std::vector<pid_t> BridgeTestEnv::children(const std::string &name)
+bool BridgeTestEnv::hasEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+std::vector<pid_t> BridgeTestEnv::children(const std::string &name, pid_t parent)
 {
     std::vector<pid_t> result;
-    const pid_t self = ::getpid();
+    const pid_t self = parent > 0 ? parent : ::getpid();
     DIR *proc = ::opendir("/proc");
     if (!proc)
         return result;
@@ -107,9 +117,9 @@ std::vector<pid_t> BridgeTestEnv::children(const std::string &name)
         const std::string comm = line.substr(open + 1, close - open - 1);
         std::istringstream rest(line.substr(close + 2));
         char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == self && comm == name)
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == self && comm == name)
             result.push_back(std::stoi(pid));
     }
     ::closedir(proc);

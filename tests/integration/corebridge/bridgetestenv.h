@@ -21,8 +21,12 @@ public:
     static bool accepts(int port);
     static bool canBind(int port);
 
-    // Children of this process whose command name is name (zombies included).
-    static std::vector<pid_t> children(const std::string &name);
+    // Children of parent (this process by default) whose command name is name,
+    // zombies included.
+    static std::vector<pid_t> children(const std::string &name, pid_t parent = 0);
+
+    // True once pid has ended (gone, or a zombie nobody reaped yet).
+    static bool hasEnded(pid_t pid);
 
     struct Reply
     {

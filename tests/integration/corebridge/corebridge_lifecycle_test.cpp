@@ -11,9 +11,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tovana {
 namespace {
+
+std::string fixturePath(const std::string &name)
+{
+    const char *source = std::getenv("TOVANA_SOURCE_DIR");
+    return std::string(source ? source : TOVANA_SOURCE_DIR_DEFAULT) + "/tests/data/corebridge/" + name;
+}
 
 class CoreBridgeLifecycle : public ::testing::Test
 {
@@ -160,7 +168,6 @@ struct Refusal
 
 TEST_F(CoreBridgeLifecycle, RefusedConfigurationsAnswerWhy)
 {
-    const int busyPort = BridgeTestEnv::freePort();
     HttpTestServer busy; // something else already listening
     const std::vector<Refusal> cases = {
         {"core rejects an unknown protocol",
@@ -173,7 +180,6 @@ TEST_F(CoreBridgeLifecycle, RefusedConfigurationsAnswerWhy)
                                 {{"SOCKS_PORT", std::to_string(busy.port())}, {"HTTP_PORT", std::to_string(httpPort)}}),
          "address already in use"},
     };
-    (void)busyPort;
     for (const Refusal &c : cases) {
         const std::string answer = BridgeTestEnv::take(StartCore(c.config.c_str()));
         EXPECT_NE(answer.find(c.expectedText), std::string::npos) << c.name << ": " << answer;
@@ -191,12 +197,31 @@ TEST_F(CoreBridgeLifecycle, AMissingConfiguredCoreIsReported)
     EXPECT_TRUE(BridgeTestEnv::canBind(socksPort));
 }
 
+TEST_F(CoreBridgeLifecycle, TheConfigurationFileIsPrivateAndGoneAfterTheStart)
+{
+    char tmpl[] = "/tmp/corebridge-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string tmp = tmpl;
+    const char *oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("TOVANA_CORE_EXECUTABLE", fixturePath("report_config_core.sh").c_str(), 1);
+
+    const std::string answer = BridgeTestEnv::take(StartCore(config().c_str()));
+
+    ::unsetenv("TOVANA_CORE_EXECUTABLE");
+    if (oldTmp)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(answer, "file=600 dir=700 owner=" + std::to_string(::getuid()));
+    // Nothing is left in the temporary directory.
+    EXPECT_EQ(::rmdir(tmp.c_str()), 0) << "leftovers in " << tmp;
+}
+
 TEST_F(CoreBridgeLifecycle, ACoreThatNeverListensIsStoppedAtTheDeadline)
 {
-    const char *source = std::getenv("TOVANA_SOURCE_DIR");
-    const std::string silent = std::string(source ? source : TOVANA_SOURCE_DIR_DEFAULT)
-                               + "/tests/data/corebridge/silent_core.sh";
-    ::setenv("TOVANA_CORE_EXECUTABLE", silent.c_str(), 1);
+    ::setenv("TOVANA_CORE_EXECUTABLE", fixturePath("silent_core.sh").c_str(), 1);
     const auto started = std::chrono::steady_clock::now();
     const std::string answer = BridgeTestEnv::take(StartCore(config().c_str()));
     const auto waited = std::chrono::steady_clock::now() - started;
@@ -206,6 +231,83 @@ TEST_F(CoreBridgeLifecycle, ACoreThatNeverListensIsStoppedAtTheDeadline)
     EXPECT_LT(waited, std::chrono::seconds(15)); // bounded, not a speed goal
     EXPECT_TRUE(BridgeTestEnv::children("sleep").empty());
     EXPECT_TRUE(BridgeTestEnv::children("silent_core.sh").empty());
+}
+
+}
+}
+
+namespace tovana {
+namespace {
+
+// Which executable is driven, and how: the configured one, a bundled xray, xray on
+// the PATH, then v2ray.
+class CoreBridgeLocator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/corebridge-locator-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        for (const char *dir : {"/bin", "/res", "/custom"})
+            ASSERT_EQ(::mkdir((root + dir).c_str(), 0700), 0);
+        const std::string fake = fixturePath("fake_core.sh");
+        for (const char *link : {"/bin/xray", "/res/xray", "/custom/core-v2"})
+            ASSERT_EQ(::symlink(fake.c_str(), (root + link).c_str()), 0);
+        const char *path = std::getenv("PATH");
+        originalPath = path ? path : "/usr/bin:/bin";
+    }
+
+    void TearDown() override
+    {
+        ::setenv("PATH", originalPath.c_str(), 1);
+        ::unsetenv("TOVANA_CORE_EXECUTABLE");
+        InitEnv("", "");
+        for (const char *link : {"/bin/xray", "/res/xray", "/custom/core-v2"})
+            ::unlink((root + link).c_str());
+        for (const char *dir : {"/bin", "/res", "/custom", ""})
+            ::rmdir((root + dir).c_str());
+    }
+
+    std::string root;
+    std::string originalPath;
+};
+
+TEST_F(CoreBridgeLocator, PicksTheCoreInOrderAndSpeaksItsCommandLine)
+{
+    struct Case
+    {
+        const char *name;
+        bool xrayOnPath;
+        bool resources;
+        bool configured;
+        std::string expectedVersion;
+    };
+    const std::vector<Case> cases = {
+        {"v2ray when nothing else", false, false, false, "V2Ray 4."},
+        {"xray on the PATH", true, false, false, root + "/bin/xray fake 1.0 (version)"},
+        {"bundled xray before the PATH", true, true, false, root + "/res/xray fake 1.0 (version)"},
+        {"configured executable first, driven as V2Ray", true, true, true,
+         root + "/custom/core-v2 fake 1.0 (-version)"},
+    };
+    for (const Case &c : cases) {
+        ::setenv("PATH", ((c.xrayOnPath ? root + "/bin:" : std::string()) + originalPath).c_str(), 1);
+        InitEnv(c.resources ? (root + "/res").c_str() : "", "");
+        if (c.configured)
+            ::setenv("TOVANA_CORE_EXECUTABLE", (root + "/custom/core-v2").c_str(), 1);
+        else
+            ::unsetenv("TOVANA_CORE_EXECUTABLE");
+        EXPECT_EQ(BridgeTestEnv::take(LibVersion()).rfind(c.expectedVersion, 0), 0u) << c.name;
+    }
+
+    // Xray is run as "xray run -c FILE"; the fake shows its command line and exits.
+    ::unsetenv("TOVANA_CORE_EXECUTABLE");
+    InitEnv("", "");
+    ::setenv("PATH", (root + "/bin:" + originalPath).c_str(), 1);
+    const std::string config = R"({"inbounds":[],"outbounds":[{"protocol":"freedom"}]})";
+    const std::string answer = BridgeTestEnv::take(StartCore(config.c_str()));
+    EXPECT_EQ(answer.rfind(root + "/bin/xray called with: run -c /", 0), 0u) << answer;
+    EXPECT_NE(answer.find("/config.json"), std::string::npos) << answer;
 }
 
 }

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoreCase{"vmess_h2_tls", vmess({{"port", 443}, {"net", "h2"}, {"host", "h2.example.net"}, {"path", "/h2"},
                                         {"tls", "tls"}})},
         CoreCase{"vmess_quic", vmess({{"port", 443}, {"net", "quic"}, {"type", "wechat-video"}})},
-        CoreCase{"vmess_kcp_seed", vmess({{"port", 443}, {"net", "kcp"}, {"type", "none"}})},
+        CoreCase{"vmess_kcp", vmess({{"port", 443}, {"net", "kcp"}, {"type", "none"}})},
         CoreCase{"vless_tcp_tls", std::string("vless://") + kId + "@v.example.net:443?security=tls&sni=v.example.net&fp=chrome"},
         CoreCase{"vless_ws_tls", std::string("vless://") + kId + "@v.example.net:443?type=ws&host=cdn.example.net&path=%2Fws&security=tls"},
         CoreCase{"vless_h2", std::string("vless://") + kId + "@v.example.net:443?type=http&host=v.example.net&path=%2F&security=tls"},

@@ -15,12 +15,11 @@ struct PlanRun {
 
 PlanRun runPlan(const QStringList &arguments)
 {
-    const QString binaryDir = qEnvironmentVariable("TOVANA_BINARY_DIR");
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", "/tmp");
     process.setProcessEnvironment(environment);
-    process.start(binaryDir + "/bin/tovana-cli", QStringList{"plan"} + arguments);
+    process.start(QStringLiteral(TOVANA_CLI_PATH), QStringList{"plan"} + arguments);
     process.waitForFinished(20000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};

@@ -3,7 +3,7 @@
 
 #include "engine/libcoreffi.h"
 
-#include <testsupport.h>
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
-#include <testsupport.h>
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

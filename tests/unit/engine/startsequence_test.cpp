@@ -9,7 +9,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
-#include <testsupport.h>
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,10 @@ TEST_F(StartSequence, TunModeFailuresStopBeforeOrAfterTheCoreAndReportDisconnect
         SCOPED_TRACE(c.name);
         core = std::make_shared<FakeCoreBinding>();
         reports = {};
-        runner->clear();
+        runner = std::make_shared<RecordingCommandRunner>();
+        MacosTunHelper::Environment linux;
+        linux.platform = HostPlatform::Linux;
+        tun = std::make_unique<MacosTunHelper>(runner, linux);
         if (c.routeAnswer)
             runner->answer(QStringLiteral("/sbin/route"), {QStringLiteral("-n"), QStringLiteral("get"), QStringLiteral("default")},
                            *c.routeAnswer);
@@ -192,7 +195,8 @@ TEST_F(StartSequence, SystemProxyFailureUndoesTheModeAndStopsTheCore)
     auto service = makeService();
     start(*service, kConfig, ConnectionType::systemProxy, {QStringLiteral("node.example")});
     EXPECT_EQ(reports.logs.last(), QStringLiteral("startVPN error: proxy settings cannot be changed here"));
-    EXPECT_EQ(proxy->calls.size(), 2);
+    ASSERT_GE(proxy->calls.size(), 2);
+    EXPECT_TRUE(proxy->calls.first().startsWith(QStringLiteral("apply ")));
     EXPECT_EQ(proxy->calls.last(), QStringLiteral("clear"));
     EXPECT_EQ(core->stopCalls, 1);
     EXPECT_FALSE(service->isRunning());

@@ -4,7 +4,7 @@
 #include "engine/v2raystatus.h"
 #include "storage/keys.h"
 
-#include <testsupport.h>
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -63,6 +63,7 @@ ApplicationWindow {
 
     StackView {
         id: stack
+        objectName: "routeStack"
         anchors.fill: parent
         onDepthChanged: Navigator.depth = depth
     }
@@ -82,6 +83,7 @@ ApplicationWindow {
 
     Toast {
         id: toast
+        objectName: "toast"
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter

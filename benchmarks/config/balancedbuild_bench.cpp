@@ -1,0 +1,178 @@
+// A balanced build of 1,000 servers of mixed kinds, and `v2ray -test` loading
+// the configuration it produced, measured in the same run. The build should
+// take at most a quarter of v2ray's load time and at most 50 ms.
+#include "config/xrayconfigbuilder.h"
+#include "config/configutils.h"
+#include "links/v2ray.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+using namespace tovana;
+
+namespace {
+
+constexpr int kServers = 1000;
+
+std::string base64(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+// Links of every kind the older core can load too: VMess, VLESS, Trojan and
+// Shadowsocks, over TCP and WebSocket, with and without TLS.
+std::vector<std::string> mixedLinks(int count)
+{
+    std::vector<std::string> links;
+    links.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string host = "node" + std::to_string(i) + ".example.net";
+        const std::string n = std::to_string(i);
+        switch (i % 8) {
+        case 0:
+            links.push_back("vmess://" + base64(R"({"v":"2","ps":"VMess )" + n + R"(","add":")" + host
+                                                + R"(","port":"443","id":"6f1d3b5a-2c4e-4f80-9a1b-3c5d7e9f1a2b","aid":"0","net":"ws","type":"none","host":")"
+                                                + host + R"(","path":"/vm","tls":"tls"})"));
+            break;
+        case 1:
+            links.push_back("vmess://" + base64(R"({"v":"2","ps":"VMess TCP )" + n + R"(","add":")" + host
+                                                + R"(","port":"10086","id":"7a2e4c6b-3d5f-4a91-8b2c-4d6e8f0a2b3c","aid":"0","net":"tcp","type":"none","tls":""})"));
+            break;
+        case 2:
+            links.push_back("vless://0a7c6e4d-8b2f-4c1a-9e3d-5f6a7b8c9d0e@" + host + ":443?type=ws&security=tls&path=%2Fws&host="
+                            + host + "#VLESS%20" + n);
+            break;
+        case 3:
+            links.push_back("vless://1b8d7f5e-9c3a-4d2b-8f4e-6a7b8c9d0e1f@" + host + ":8443?type=tcp&security=tls&sni=" + host
+                            + "#VLESS%20TCP%20" + n);
+            break;
+        case 4:
+            links.push_back("trojan://pass-" + n + "@" + host + ":443?security=tls&type=tcp&sni=" + host + "#Trojan%20" + n);
+            break;
+        case 5:
+            links.push_back("trojan://pass-" + n + "@" + host + ":443?security=tls&type=ws&path=%2Ftr&host=" + host
+                            + "#Trojan%20WS%20" + n);
+            break;
+        case 6:
+            links.push_back("ss://YWVzLTEyOC1nY206c3MtcGFzc3dvcmQ@" + host + ":8388#SS%20" + n);
+            break;
+        default:
+            links.push_back("ss://Y2hhY2hhMjAtaWV0Zi1wb2x5MTMwNTpzczItcGFzcw@" + host + ":8389?type=ws&path=%2Fss&host="
+                            + host + "#SS%20WS%20" + n);
+            break;
+        }
+    }
+    return links;
+}
+
+XrayBuiltConfig buildBalanced(const std::vector<std::string> &links)
+{
+    return QCoro::waitFor(XrayConfigBuilder::build(links, {}, true, false, LoadBalancingStrategy::leastPing));
+}
+
+const std::vector<std::string> &links()
+{
+    static const auto value = mixedLinks(kServers);
+    return value;
+}
+
+// Mean wall times in milliseconds, filled as the benchmarks run.
+std::optional<double> v2rayMs;
+std::optional<double> buildMs;
+
+void BM_V2RayTestLoad(benchmark::State &state)
+{
+    const QString v2ray = QStandardPaths::findExecutable(QStringLiteral("v2ray"));
+    if (v2ray.isEmpty()) {
+        state.SkipWithError("v2ray is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("balanced.json"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the configuration");
+            return;
+        }
+        file.write(QByteArray::fromStdString(buildBalanced(links()).configJson));
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess process;
+        process.start(v2ray, {QStringLiteral("-test"), QStringLiteral("-config"), path});
+        const bool finished = process.waitForFinished(60000);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            state.SkipWithError("v2ray refused the configuration");
+            return;
+        }
+    }
+    v2rayMs = total / static_cast<double>(state.iterations());
+    state.counters["servers"] = kServers;
+}
+BENCHMARK(BM_V2RayTestLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_BalancedBuild1000(benchmark::State &state)
+{
+    const auto &input = links();
+    std::size_t bytes = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto built = buildBalanced(input);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        bytes = built.configJson.size();
+        if (built.skippedCount != 0) {
+            state.SkipWithError("a server was skipped");
+            return;
+        }
+        benchmark::DoNotOptimize(built);
+    }
+    buildMs = total / static_cast<double>(state.iterations());
+    state.counters["servers"] = kServers;
+    state.counters["config_bytes"] = static_cast<double>(bytes);
+    if (v2rayMs)
+        state.counters["ratio_to_v2ray"] = *buildMs / *v2rayMs;
+}
+BENCHMARK(BM_BalancedBuild1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Parse(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto u = V2ray::parseFromURL(l); benchmark::DoNotOptimize(u);} } }
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+void BM_ParseFull(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto u = V2ray::parseFromURL(l); auto c = V2RayURL::removeNulls(u->fullConfiguration()); benchmark::DoNotOptimize(c);} } }
+BENCHMARK(BM_ParseFull)->Unit(benchmark::kMillisecond);
+void BM_ParseObj(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto c = Utils::parseConfigV2RayObject(l, 0); benchmark::DoNotOptimize(c);} } }
+BENCHMARK(BM_ParseObj)->Unit(benchmark::kMillisecond);
+void BM_FinalDump(benchmark::State &state){ auto j = nlohmann::ordered_json::parse(buildBalanced(links()).configJson); for (auto _ : state) { auto t = j.dump(2); benchmark::DoNotOptimize(t);} }
+BENCHMARK(BM_FinalDump)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (buildMs && v2rayMs) {
+        std::printf("balanced build of %d servers: %.2f ms; v2ray -test load: %.2f ms; ratio %.3f "
+                    "(goals: ratio <= 0.25, build <= 50 ms)\n",
+                    kServers, *buildMs, *v2rayMs, *buildMs / *v2rayMs);
+    }
+    return 0;
+}

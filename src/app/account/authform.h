@@ -1,0 +1,47 @@
+#pragma once
+
+#include "frame/toaster.h"
+
+#include <QObject>
+#include <QString>
+
+namespace tovana {
+
+// What the sign-in, registration and reset forms share: the busy flag of the
+// main button, the toast, and whether the form is still shown. Once dispose()
+// ran (the form was closed) or the object is gone, no running request
+// changes the form or shows a toast any more.
+class AuthForm : public QObject {
+    Q_OBJECT
+    // The main button shows its loading state and ignores presses.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+public:
+    explicit AuthForm(QObject *parent = nullptr);
+
+    bool busy() const { return _busy; }
+    bool isShown() const { return !_disposed; }
+
+    // The form was closed: its timers stop and nothing changes it any more.
+    Q_INVOKABLE virtual void dispose();
+
+signals:
+    // Any property of the form changed.
+    void changed();
+    // The form is done and asks its screen to close it.
+    void closeRequested();
+
+protected:
+    void setBusy(bool busy);
+    void toast(const QString &text, ToastType type) const;
+    // Sets `field` to `value`, announcing a change; false when it was equal.
+    bool assign(QString &field, const QString &value);
+    bool assign(bool &field, bool value);
+    bool assign(int &field, int value);
+
+private:
+    bool _busy = false;
+    bool _disposed = false;
+};
+
+}

@@ -1,0 +1,23 @@
+#include "account/sessionexpiry.h"
+
+#include "frame/application.h"
+#include "frame/navigatorutil.h"
+#include "frame/toaster.h"
+#include "storage/webhelper.h"
+
+namespace tovana {
+
+std::function<void()> sessionExpiredHandler(ScreenRef screen)
+{
+    return [screen] {
+        // The store changes memory at once; the write completes on its own.
+        WebHelper::setLogin(false);
+        if (!screen.isShown())
+            return;
+        if (Toaster *toaster = Application::toaster())
+            toaster->showToast(QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!"));
+        NavigatorUtil::goLoginPage(Application::navigator());
+    };
+}
+
+}

@@ -1,0 +1,77 @@
+#include "plugins.h"
+
+#include "frame/platformservices.h"
+#include "storage/keychainsecurestore.h"
+#include "storage/qsettingspreferencebackend.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+namespace tovana::shell {
+
+void registerGeneratedPlugins()
+{
+    registerDeviceInfo();
+    registerSecureStore();
+    registerPreferenceStore();
+    registerPackageInfo();
+    registerStandardPaths();
+    registerUrlLauncher();
+    registerWebView();
+}
+
+void registerDeviceInfo()
+{
+    PlatformServices::registerDeviceInfo([] {
+        return DeviceInfo{QSysInfo::prettyProductName(), QSysInfo::productType(),
+                          QSysInfo::productVersion(), QSysInfo::machineUniqueId()};
+    });
+}
+
+void registerSecureStore()
+{
+    PlatformServices::registerSecureStore([] { return std::make_shared<KeychainSecureStore>(); });
+}
+
+void registerPreferenceStore()
+{
+    PlatformServices::registerPreferenceStore([] { return std::make_shared<QSettingsPreferenceBackend>(); });
+}
+
+void registerPackageInfo()
+{
+    PlatformServices::registerPackageInfo(PackageInfo{
+        QCoreApplication::applicationName(), QCoreApplication::organizationDomain(),
+        QCoreApplication::applicationVersion(), QStringLiteral(TOVANA_BUILD_NUMBER)});
+}
+
+void registerStandardPaths()
+{
+    StandardDirectories directories{
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+        QDir::tempPath(),
+    };
+    PlatformServices::registerStandardPaths(directories);
+}
+
+void registerUrlLauncher()
+{
+    PlatformServices::registerUrlLauncher([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+}
+
+void registerWebView()
+{
+#ifdef TOVANA_HAVE_WEBENGINE
+    // Initialised in main(), before the application object.
+    PlatformServices::registerWebView(true);
+#else
+    PlatformServices::registerWebView(false);
+#endif
+}
+
+}
