@@ -2,8 +2,6 @@
 // the configuration it produced, measured in the same run. The build should
 // take at most a quarter of v2ray's load time and at most 50 ms.
 #include "config/xrayconfigbuilder.h"
-#include "config/configutils.h"
-#include "links/v2ray.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -16,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 using namespace tovana;
@@ -88,9 +89,37 @@ const std::vector<std::string> &links()
     return value;
 }
 
-// Mean wall times in milliseconds, filled as the benchmarks run.
-std::optional<double> v2rayMs;
-std::optional<double> buildMs;
+// Mean times in milliseconds, filled as the benchmarks run. The machine may be
+// shared: wall times then stretch with the load, processor times much less.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+std::optional<Timing> v2rayTime;
+std::optional<Timing> buildTime;
+
+double wallNowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Processor time of the children that have been waited for (v2ray uses several threads).
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &tv) {
+        return static_cast<double>(tv.tv_sec) * 1e3 + static_cast<double>(tv.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 void BM_V2RayTestLoad(benchmark::State &state)
 {
@@ -109,20 +138,24 @@ void BM_V2RayTestLoad(benchmark::State &state)
         }
         file.write(QByteArray::fromStdString(buildBalanced(links()).configJson));
     }
-    double total = 0;
+    Timing total;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double wall = wallNowMs();
+        const double cpu = childrenCpuMs();
         QProcess process;
         process.start(v2ray, {QStringLiteral("-test"), QStringLiteral("-config"), path});
         const bool finished = process.waitForFinished(60000);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total.wallMs += wallNowMs() - wall;
+        total.cpuMs += childrenCpuMs() - cpu;
         if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             state.SkipWithError("v2ray refused the configuration");
             return;
         }
     }
-    v2rayMs = total / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    v2rayTime = Timing{total.wallMs / n, total.cpuMs / n};
     state.counters["servers"] = kServers;
+    state.counters["v2ray_cpu_ms"] = v2rayTime->cpuMs;
 }
 BENCHMARK(BM_V2RayTestLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -130,11 +163,13 @@ void BM_BalancedBuild1000(benchmark::State &state)
 {
     const auto &input = links();
     std::size_t bytes = 0;
-    double total = 0;
+    Timing total;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double wall = wallNowMs();
+        const double cpu = processCpuMs();
         auto built = buildBalanced(input);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total.wallMs += wallNowMs() - wall;
+        total.cpuMs += processCpuMs() - cpu;
         bytes = built.configJson.size();
         if (built.skippedCount != 0) {
             state.SkipWithError("a server was skipped");
@@ -142,22 +177,16 @@ void BM_BalancedBuild1000(benchmark::State &state)
         }
         benchmark::DoNotOptimize(built);
     }
-    buildMs = total / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    buildTime = Timing{total.wallMs / n, total.cpuMs / n};
     state.counters["servers"] = kServers;
     state.counters["config_bytes"] = static_cast<double>(bytes);
-    if (v2rayMs)
-        state.counters["ratio_to_v2ray"] = *buildMs / *v2rayMs;
+    if (v2rayTime) {
+        state.counters["wall_ratio_to_v2ray"] = buildTime->wallMs / v2rayTime->wallMs;
+        state.counters["cpu_ratio_to_v2ray"] = buildTime->cpuMs / v2rayTime->cpuMs;
+    }
 }
 BENCHMARK(BM_BalancedBuild1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Parse(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto u = V2ray::parseFromURL(l); benchmark::DoNotOptimize(u);} } }
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
-void BM_ParseFull(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto u = V2ray::parseFromURL(l); auto c = V2RayURL::removeNulls(u->fullConfiguration()); benchmark::DoNotOptimize(c);} } }
-BENCHMARK(BM_ParseFull)->Unit(benchmark::kMillisecond);
-void BM_ParseObj(benchmark::State &state){ for (auto _ : state) { for (auto &l : links()) { auto c = Utils::parseConfigV2RayObject(l, 0); benchmark::DoNotOptimize(c);} } }
-BENCHMARK(BM_ParseObj)->Unit(benchmark::kMillisecond);
-void BM_FinalDump(benchmark::State &state){ auto j = nlohmann::ordered_json::parse(buildBalanced(links()).configJson); for (auto _ : state) { auto t = j.dump(2); benchmark::DoNotOptimize(t);} }
-BENCHMARK(BM_FinalDump)->Unit(benchmark::kMillisecond);
 
 }
 
@@ -169,10 +198,12 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (buildMs && v2rayMs) {
-        std::printf("balanced build of %d servers: %.2f ms; v2ray -test load: %.2f ms; ratio %.3f "
-                    "(goals: ratio <= 0.25, build <= 50 ms)\n",
-                    kServers, *buildMs, *v2rayMs, *buildMs / *v2rayMs);
+    if (buildTime && v2rayTime) {
+        std::printf("balanced build of %d servers: %.2f ms wall, %.2f ms cpu\n"
+                    "v2ray -test loading it:        %.2f ms wall, %.2f ms cpu\n"
+                    "ratio build/v2ray: %.3f wall, %.3f cpu (goals: ratio <= 0.25, build <= 50 ms)\n",
+                    kServers, buildTime->wallMs, buildTime->cpuMs, v2rayTime->wallMs, v2rayTime->cpuMs,
+                    buildTime->wallMs / v2rayTime->wallMs, buildTime->cpuMs / v2rayTime->cpuMs);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 namespace tovana {
@@ -70,6 +71,18 @@ std::string CoreBridge::startCore(const std::string &configJson)
     if (!located.executable)
         return located.error;
 
+    // The ports the configuration names are kept from the probes while it runs.
+    std::vector<PortAllocator::Lease> inboundLeases;
+    std::set<int> named;
+    for (const InboundEndpoint &endpoint : CoreConfig::endpoints(base)) {
+        if (!named.insert(endpoint.port).second)
+            continue;
+        PortAllocator::Lease lease = PortAllocator::instance().hold(endpoint.port);
+        if (!lease)
+            return "address already in use: port " + std::to_string(endpoint.port) + " is taken by a latency probe";
+        inboundLeases.push_back(std::move(lease));
+    }
+
     std::string failure;
     for (int attempt = 0; attempt < startAttempts; ++attempt) {
         PortAllocator::Lease lease = PortAllocator::instance().reserve();
@@ -94,6 +107,7 @@ std::string CoreBridge::startCore(const std::string &configJson)
             auto stats = std::make_shared<StatsClient>(lease.port(), located.executable->statsServiceName(), apiTag);
             running_ = std::move(instance);
             apiLease_ = std::move(lease);
+            inboundLeases_ = std::move(inboundLeases);
             std::lock_guard state(stateMutex_);
             proxy_ = proxy;
             stats_ = std::move(stats);
@@ -125,6 +139,7 @@ void CoreBridge::stopLocked()
         running_.reset();
     }
     apiLease_.release();
+    inboundLeases_.clear();
     std::lock_guard traffic(trafficMutex_);
     lastTotals_ = {};
 }

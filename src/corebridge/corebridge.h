@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovana {
 
@@ -47,6 +48,7 @@ private:
     std::mutex lifecycleMutex_; // StartCore / StopCore, in that order before the others
     std::unique_ptr<CoreInstance> running_;
     PortAllocator::Lease apiLease_;
+    std::vector<PortAllocator::Lease> inboundLeases_; // keeps probes off the core's ports
 
     std::mutex stateMutex_; // snapshot read by probes and traffic
     std::optional<DelayProbe::Proxy> proxy_;

@@ -86,7 +86,6 @@ std::string CoreInstance::start(const CoreConfig::Json &config, std::chrono::mil
     CoreProcess::Launch launch;
     launch.executable = executable_.path;
     launch.arguments = executable_.runArguments(configPath);
-    launch.workingDirectory = dir.path();
     launch.extraEnvironment = extraEnvironment_;
     launch.outlivesCaller = outlivesCaller_;
     std::string error;

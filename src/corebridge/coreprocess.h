@@ -21,7 +21,7 @@ public:
     {
         std::string executable; // absolute path
         std::vector<std::string> arguments; // without the program name
-        std::string workingDirectory; // "" keeps the current one
+        std::string workingDirectory; // "" keeps the application's
         std::vector<std::string> extraEnvironment; // NAME=value, added to ours
         bool outlivesCaller = false; // fork on the launcher thread (see LauncherThread)
     };

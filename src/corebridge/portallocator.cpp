@@ -68,6 +68,14 @@ PortAllocator::Lease PortAllocator::reserve()
     return {};
 }
 
+PortAllocator::Lease PortAllocator::hold(int port)
+{
+    if (port <= 0)
+        return {};
+    std::lock_guard lock(mutex_);
+    return reserved_.insert(port).second ? Lease(port) : Lease();
+}
+
 void PortAllocator::unreserve(int port)
 {
     std::lock_guard lock(mutex_);

@@ -37,6 +37,10 @@ public:
     // an empty lease when none was found.
     Lease reserve();
 
+    // Reserves a given port (one a configuration names); an empty lease when a live
+    // lease holds it already.
+    Lease hold(int port);
+
 private:
     void unreserve(int port);
 

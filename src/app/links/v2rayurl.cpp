@@ -61,11 +61,22 @@ std::string firstPiece(const std::string &hosts)
     return hosts.substr(0, hosts.find(','));
 }
 
-}
+// The sections every link starts from; built once, copied per link.
+struct Sections {
+    ordered_json httpInbound, socksInbound, log, directOutbound, blackholeOutbound, dns, routing, streamSetting;
+};
 
-V2RayURL::V2RayURL(std::string url)
-    : _url(std::move(url))
+Sections makeSections()
 {
+    Sections t;
+    ordered_json &httpInbound = t.httpInbound;
+    ordered_json &socksInbound = t.socksInbound;
+    ordered_json &log = t.log;
+    ordered_json &directOutbound = t.directOutbound;
+    ordered_json &blackholeOutbound = t.blackholeOutbound;
+    ordered_json &dns = t.dns;
+    ordered_json &routing = t.routing;
+    ordered_json &streamSetting = t.streamSetting;
     httpInbound = {{"tag", "in_http"},
                    {"port", 10808},
                    {"protocol", "http"},
@@ -112,6 +123,28 @@ V2RayURL::V2RayURL(std::string url)
     routing["balancers"] = ordered_json::array();
 
     streamSetting = streamTemplate();
+    return t;
+}
+
+const Sections &sections()
+{
+    static const Sections s = makeSections();
+    return s;
+}
+
+}
+
+V2RayURL::V2RayURL(std::string url)
+    : httpInbound(sections().httpInbound)
+    , socksInbound(sections().socksInbound)
+    , log(sections().log)
+    , directOutbound(sections().directOutbound)
+    , blackholeOutbound(sections().blackholeOutbound)
+    , dns(sections().dns)
+    , routing(sections().routing)
+    , streamSetting(sections().streamSetting)
+    , _url(std::move(url))
+{
 }
 
 V2RayURL::~V2RayURL() = default;
@@ -140,21 +173,24 @@ ordered_json V2RayURL::fullConfiguration() const
     ordered_json config = ordered_json::object();
     config["stats"] = ordered_json::object();
 
-    ordered_json level8 = ordered_json::object();
-    level8["connIdle"] = 300;
-    level8["downlinkOnly"] = 1;
-    level8["handshake"] = 4;
-    level8["uplinkOnly"] = 1;
-    ordered_json system = ordered_json::object();
-    system["statsInboundUplink"] = true;
-    system["statsInboundDownlink"] = true;
-    system["statsOutboundUplink"] = true;
-    system["statsOutboundDownlink"] = true;
-    ordered_json policy = ordered_json::object();
-    policy["levels"] = ordered_json::object();
-    policy["levels"]["8"] = std::move(level8);
-    policy["system"] = std::move(system);
-    config["policy"] = std::move(policy);
+    static const ordered_json policy = [] {
+        ordered_json level8 = ordered_json::object();
+        level8["connIdle"] = 300;
+        level8["downlinkOnly"] = 1;
+        level8["handshake"] = 4;
+        level8["uplinkOnly"] = 1;
+        ordered_json system = ordered_json::object();
+        system["statsInboundUplink"] = true;
+        system["statsInboundDownlink"] = true;
+        system["statsOutboundUplink"] = true;
+        system["statsOutboundDownlink"] = true;
+        ordered_json policy = ordered_json::object();
+        policy["levels"] = ordered_json::object();
+        policy["levels"]["8"] = std::move(level8);
+        policy["system"] = std::move(system);
+        return policy;
+    }();
+    config["policy"] = policy;
 
     config["log"] = log;
     config["inbounds"] = ordered_json::array({socksInbound, httpInbound});

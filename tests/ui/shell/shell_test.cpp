@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     bool finished = false;
@@ -24,7 +24,7 @@ QString programPath()
 
 // Runs Tovana with a private home, no session bus and the window closed
 // after `closeAfterMs`.
-Run runProgram(const QTemporaryDir &home, int closeAfterMs, const QStringList &extraEnv = {})
+ProgramRun runProgram(const QTemporaryDir &home, int closeAfterMs, const QStringList &extraEnv = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
@@ -44,7 +44,7 @@ Run runProgram(const QTemporaryDir &home, int closeAfterMs, const QStringList &e
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(programPath(), {QStringLiteral("--close-after-ms"), QString::number(closeAfterMs)});
-    Run run;
+    ProgramRun run;
     if (!process.waitForStarted(10000))
         return run;
     run.finished = process.waitForFinished(120000);
@@ -79,7 +79,7 @@ TEST(ShellTest, ShowsTheStartRouteWithoutWarningsAndQuitsWhenTheWindowCloses)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const Run run = runProgram(home, 1500);
+    const ProgramRun run = runProgram(home, 1500);
 
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();
@@ -95,7 +95,7 @@ TEST(ShellTest, ClosingAtOnceEndsTheProgramCleanly)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const Run run = runProgram(home, 0);
+    const ProgramRun run = runProgram(home, 0);
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "account/deviceinfoservice.h"
+#include "account/encodeutil.h"
+#include "account/httputils.h"
+#include "account/webmodel.h"
+#include "frame/application.h"
+#include "frame/navigator.h"
+#include "frame/router.h"
+#include "frame/toaster.h"
+#include "panelsimprocess.h"
+#include "storage/appconfig.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace accountapitest {
+
+using json = nlohmann::ordered_json;
+
+class FixedDevice : public tovana::DeviceInfoService {
+public:
+    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Test Mac"); }
+    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("11111111-2222-3333-4444-555555555555"); }
+    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
+    QString systemName() override { return QStringLiteral("macOS"); }
+    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
+    QString appVersion() override { return QStringLiteral("1.0.0"); }
+};
+
+struct ToastRecord {
+    QString text;
+    tovana::ToastType type;
+};
+
+class RecordingToaster : public tovana::Toaster {
+public:
+    void showToast(const QString &text, tovana::ToastType type, std::chrono::milliseconds, std::optional<int>) override
+    {
+        toasts.push_back({text, type});
+    }
+    void dismiss() override {}
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &t : toasts)
+            out << t.text;
+        return out;
+    }
+
+    std::vector<ToastRecord> toasts;
+};
+
+class RecordingNavigator : public tovana::Navigator {
+public:
+    void push(tovana::RoutePage page) override { pushed << page.path; }
+    void replace(tovana::RoutePage page) override { replaced << page.path; }
+    void pop() override {}
+
+    QStringList pushed;
+    QStringList replaced;
+};
+
+inline json panelConfig()
+{
+    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/accountapi/panel.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing tests/data/accountapi/panel.json");
+    json config = json::parse(file.readAll().toStdString());
+    const auto defaults = tovana::AppConfig::defaults();
+    config["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
+    config["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
+    return config;
+}
+
+// Runs the event loop until `done` holds, at most `timeout`.
+inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    QDeadlineTimer deadline(timeout);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// One simulator for the suite, reset before every test; a fresh store,
+// configuration, HTTP client, toast, screen stack and route table per test.
+class ApiSimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sim = std::make_unique<panelsim::PanelSimProcess>();
+        if (!sim->start(panelConfig()))
+            FAIL() << sim->error().toStdString();
+    }
+
+    static void TearDownTestSuite() { sim.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim && sim->isRunning());
+        sim->reset();
+        tovana::CacheUtil::useInMemoryForTests();
+        tovana::AppConfig config = tovana::AppConfig::defaults();
+        config.panelBaseUrl = sim->baseUrl();
+        tovana::AppConfig::setInstanceForTests(config);
+        tovana::HttpUtils::Options options;
+        options.inactivityTimeout = std::chrono::milliseconds(600);
+        tovana::HttpUtils::setInstance(std::make_unique<tovana::HttpUtils>(options, std::make_shared<FixedDevice>()));
+        router.define(QStringLiteral("/login"), [](const tovana::RouteMatch &) { return tovana::RoutePage::direct(QStringLiteral("/login")); });
+        router.define(QStringLiteral("/dashboard"), [](const tovana::RouteMatch &) { return tovana::RoutePage::direct(QStringLiteral("/dashboard")); });
+        tovana::Application::setRouter(&router);
+        tovana::Application::setNavigator(&navigator);
+        tovana::Application::setToaster(&toaster);
+    }
+
+    void TearDown() override
+    {
+        tovana::Application::setRouter(nullptr);
+        tovana::Application::setNavigator(nullptr);
+        tovana::Application::setToaster(nullptr);
+        tovana::HttpUtils::setInstance(nullptr);
+        tovana::AppConfig::resetInstanceForTests();
+    }
+
+    static tovana::WebModel web() { return tovana::WebModel(sim->baseUrl()); }
+
+    static void store(const char *key, const QString &value)
+    {
+        testsupport::runTask(tovana::CacheUtil::setString(QString::fromLatin1(key), value));
+    }
+    static std::optional<QString> stored(const char *key) { return tovana::CacheUtil::getString(QString::fromLatin1(key)); }
+    static void signIn(const char *token) { store(tovana::Keys::AUTH_DATA, QString::fromLatin1(token)); }
+
+    // The stored subscription as JSON (null when absent or unreadable).
+    static json storedSubscription()
+    {
+        const auto text = stored(tovana::Keys::SUBSCRIBE_INFO);
+        return text ? json::parse(text->toStdString(), nullptr, false) : json();
+    }
+
+    // Paths of the requests the simulator received, oldest first.
+    static std::vector<std::string> requestedPaths()
+    {
+        std::vector<std::string> paths;
+        for (const auto &r : sim->requests())
+            paths.push_back(r["path"].get<std::string>());
+        return paths;
+    }
+    static std::vector<json> requestsTo(const std::string &path)
+    {
+        std::vector<json> out;
+        for (const auto &r : sim->requests())
+            if (r["path"] == path)
+                out.push_back(r);
+        return out;
+    }
+
+    static void fault(const std::string &path, const std::string &mode, json extra = json::object())
+    {
+        extra["path"] = path;
+        extra["mode"] = mode;
+        sim->addFault(extra);
+    }
+
+    inline static std::unique_ptr<panelsim::PanelSimProcess> sim;
+    tovana::Router router;
+    RecordingNavigator navigator;
+    RecordingToaster toaster;
+};
+
+}
