@@ -29,12 +29,19 @@ function(tovana_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Discovered tests take one label (list-valued properties do not survive
+  # discovery): the first one given, normally the area.
+  set(_label "")
+  if(ARG_LABELS)
+    list(GET ARG_LABELS 0 _label)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tovana_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVANA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVANA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${_label}")
+  # The shared test main sets QT_QPA_PLATFORM, TOVANA_SOURCE_DIR and
+  # TOVANA_BINARY_DIR when they are not set already.
 endfunction()

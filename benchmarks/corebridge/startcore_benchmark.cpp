@@ -73,23 +73,66 @@ std::string configuration(int socks, int http, int api)
            + extra + R"("inbounds":[)" + inbounds + R"(],"outbounds":[{"tag":"direct","protocol":"freedom"}]})";
 }
 
+// Seconds from the StartCore call to its return (every inbound listening); < 0 on failure.
+double bridgeStart()
+{
+    const std::string config = configuration(freePort(), freePort(), 0);
+    const auto start = Clock::now();
+    char *answer = StartCore(config.c_str());
+    const auto end = Clock::now();
+    const bool ok = answer && answer[0] == '\0';
+    std::free(answer);
+    std::free(StopCore());
+    return ok ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
+// Seconds from spawning v2ray on the same configuration (with the statistics inbound
+// the bridge adds) until all three ports accept connections; < 0 on failure.
+double bareStart(const std::string &dir)
+{
+    const std::string file = dir + "/config.json";
+    const int ports[] = {freePort(), freePort(), freePort()};
+    if (FILE *f = std::fopen(file.c_str(), "w")) {
+        std::fputs(configuration(ports[0], ports[1], ports[2]).c_str(), f);
+        std::fclose(f);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "v2ray", flag = "-config", path = file;
+    char *argv[] = {program.data(), flag.data(), path.data(), nullptr};
+
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, "v2ray", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    bool listening = false;
+    const auto deadline = start + std::chrono::seconds(10);
+    while (rc == 0 && Clock::now() < deadline) {
+        listening = accepts(ports[0]) && accepts(ports[1]) && accepts(ports[2]);
+        if (listening)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto end = Clock::now();
+    if (rc == 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::unlink(file.c_str());
+    return listening ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
 void StartCoreUntilListening(benchmark::State &state)
 {
     for (auto _ : state) {
-        const int socks = freePort();
-        const int http = freePort();
-        const std::string config = configuration(socks, http, 0);
-        const auto start = Clock::now();
-        char *answer = StartCore(config.c_str());
-        const auto end = Clock::now();
-        const bool ok = answer && answer[0] == '\0';
-        std::free(answer);
-        std::free(StopCore());
-        if (!ok) {
+        const double seconds = bridgeStart();
+        if (seconds < 0) {
             state.SkipWithError("StartCore failed");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(seconds);
     }
 }
 
@@ -100,45 +143,54 @@ void BareCoreUntilListening(benchmark::State &state)
         state.SkipWithError("no temporary directory");
         return;
     }
-    const std::string file = std::string(dir) + "/config.json";
     for (auto _ : state) {
-        const int ports[] = {freePort(), freePort(), freePort()};
-        if (FILE *f = std::fopen(file.c_str(), "w")) {
-            std::fputs(configuration(ports[0], ports[1], ports[2]).c_str(), f);
-            std::fclose(f);
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string program = "v2ray", flag = "-config", path = file;
-        char *argv[] = {program.data(), flag.data(), path.data(), nullptr};
-
-        const auto start = Clock::now();
-        pid_t pid = -1;
-        const int rc = ::posix_spawnp(&pid, "v2ray", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        bool listening = false;
-        const auto deadline = start + std::chrono::seconds(10);
-        while (rc == 0 && Clock::now() < deadline) {
-            listening = accepts(ports[0]) && accepts(ports[1]) && accepts(ports[2]);
-            if (listening)
-                break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        const auto end = Clock::now();
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (!listening) {
+        const double seconds = bareStart(dir);
+        if (seconds < 0) {
             state.SkipWithError("v2ray did not listen");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(seconds);
     }
-    ::unlink(file.c_str());
     ::rmdir(dir);
+}
+
+// Both in each iteration, so a busy machine weighs on both alike; the counters are
+// the mean milliseconds of each and of the difference.
+void BridgeVersusBareCore(benchmark::State &state)
+{
+    char dir[] = "/tmp/corebridge-bench-XXXXXX";
+    if (!::mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    double bridgeTotal = 0;
+    double bareTotal = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        double bridge = 0;
+        double bare = 0;
+        if ((flip = !flip)) {
+            bridge = bridgeStart();
+            bare = bareStart(dir);
+        } else {
+            bare = bareStart(dir);
+            bridge = bridgeStart();
+        }
+        if (bridge < 0 || bare < 0) {
+            state.SkipWithError("a start failed");
+            break;
+        }
+        bridgeTotal += bridge;
+        bareTotal += bare;
+        state.SetIterationTime(bridge + bare);
+    }
+    ::rmdir(dir);
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        state.counters["bridge_ms"] = 1000 * bridgeTotal / n;
+        state.counters["bare_ms"] = 1000 * bareTotal / n;
+        state.counters["added_ms"] = 1000 * (bridgeTotal - bareTotal) / n;
+    }
 }
 
 void GetTrafficWhileRunning(benchmark::State &state)
@@ -162,6 +214,7 @@ void GetTrafficWhileRunning(benchmark::State &state)
 
 BENCHMARK(StartCoreUntilListening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BareCoreUntilListening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BridgeVersusBareCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(GetTrafficWhileRunning)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }

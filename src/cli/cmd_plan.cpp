@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 #include <iostream>
 #include <memory>
@@ -25,7 +26,8 @@ namespace {
 using tovana::cli::Args;
 
 constexpr char kUsage[] = "plan [--platform macos|linux] --mode systemProxy|vpn [--dns-routes] [--gateway ADDR] "
-                          "[--arch arm64|x64] [--socks URL] [--http URL] [--service NAME]... ADDR...";
+                          "[--arch arm64|x64] [--socks URL] [--http URL] [--service NAME]... ADDR...   "
+                          "print the commands a mode would run (runs nothing)";
 
 struct PlanOptions {
     tovana::HostPlatform platform = tovana::currentHostPlatform();
@@ -129,6 +131,8 @@ QCoro::Task<int> plan(PlanOptions options)
     co_await tovana::CacheUtil::initDataBase(std::make_shared<tovana::MemoryPreferenceBackend>(),
                                              std::make_shared<tovana::MemorySecureStore>());
     tovana::PlatformTimings::set(tovana::PlatformTimings::immediate());
+    // Standard output is the plan; the diagnostics of the dry run would only blur it.
+    QLoggingCategory::setFilterRules(QStringLiteral("tovana.*.debug=false"));
     auto runner = scriptedRunner(options);
 
     if (options.mode == QLatin1String("vpn")) {

@@ -182,7 +182,7 @@ int64_t CoreBridge::measureOutboundDelay(const std::string &configJson, const st
         } catch (const std::exception &) {
             return -1;
         }
-        // Forked on this thread: the probe is over before the thread returns.
+        // Started from this thread: the probe is over before the thread returns.
         CoreInstance instance(*located.executable, located.environment, false);
         const std::string failure = instance.start(config);
         if (failure.empty()) {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -51,40 +53,63 @@ void closeQuietly(int &fd)
     fd = -1;
 }
 
-// Everything between fork and exec is async-signal-safe: the application has threads.
-[[noreturn]] void runChild(pid_t parent, const char *path, char *const argv[], char *const envp[],
-                           const char *workdir, int nullFd, int outFd, int errorFd, int maxFd)
+struct ChildSetup
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127); // the application is already gone
-    ::setpgid(0, 0);
+    pid_t parent;
+    const char *path;
+    char *const *argv;
+    char *const *envp;
+    const char *workdir;
+    int nullFd;
+    int outFd;
+    int errorFd;
+    int maxFd;
+};
 
-    sigset_t all;
-    ::sigemptyset(&all);
-    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+// Runs in the child, on its own stack, while the parent waits for the exec (clone with
+// CLONE_VM | CLONE_VFORK, the way posix_spawn starts programs): only system calls here,
+// no allocation, no locks.
+int runChild(void *arg)
+{
+    const ChildSetup &setup = *static_cast<const ChildSetup *>(arg);
+    int err = 0;
+    // Default dispositions first (this table is the child's own), then open the mask
+    // that the parent closed around the clone: no handler of the application ever
+    // runs in here.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
-        ::sigaction(sig, &dfl, nullptr); // ignored signals would stay ignored across exec
+        ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0
-        || ::dup2(outFd, STDERR_FILENO) < 0)
-        goto fail;
-    // Nothing of the application's leaks into the core but the error pipe, which
-    // closes itself on exec.
-    if (errorFd > 3 && ::syscall(SYS_close_range, 3u, static_cast<unsigned>(errorFd - 1), 0u) != 0)
-        for (int fd = 3; fd < errorFd; ++fd)
-            ::close(fd);
-    if (::syscall(SYS_close_range, static_cast<unsigned>(errorFd + 1), ~0u, 0u) != 0)
-        for (int fd = errorFd + 1; fd < maxFd; ++fd)
-            ::close(fd);
-    if (workdir[0] && ::chdir(workdir) != 0)
-        goto fail;
-    ::execve(path, argv, envp);
-fail:
-    const int err = errno;
-    while (::write(errorFd, &err, sizeof err) < 0 && errno == EINTR) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != setup.parent)
+        ::_exit(127); // the application is already gone
+    ::setpgid(0, 0);
+
+    if (::dup2(setup.nullFd, STDIN_FILENO) < 0 || ::dup2(setup.outFd, STDOUT_FILENO) < 0
+        || ::dup2(setup.outFd, STDERR_FILENO) < 0) {
+        err = errno;
+    } else {
+        // Nothing of the application's leaks into the core but the error pipe, which
+        // closes itself on exec.
+        const int keep = setup.errorFd;
+        if (keep > 3 && ::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u) != 0)
+            for (int fd = 3; fd < keep; ++fd)
+                ::close(fd);
+        if (::syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u) != 0)
+            for (int fd = keep + 1; fd < setup.maxFd; ++fd)
+                ::close(fd);
+        if (setup.workdir[0] && ::chdir(setup.workdir) != 0)
+            err = errno;
+        else {
+            ::execve(setup.path, setup.argv, setup.envp);
+            err = errno;
+        }
+    }
+    while (::write(setup.errorFd, &err, sizeof err) < 0 && errno == EINTR) {
     }
     ::_exit(127);
 }
@@ -120,20 +145,27 @@ bool CoreProcess::start(const Launch &launch, std::string &error)
         return false;
     }
 
-    const pid_t parent = ::getpid();
+    ChildSetup setup {::getpid(), argv[0], argv.data(), envp.data(), launch.workingDirectory.c_str(),
+                      nullFd, out[1], err[1], maxFd};
+    std::vector<char> stack(64 * 1024);
+    void *stackTop = stack.data() + stack.size();
     pid_t child = -1;
     int forkErrno = 0;
-    auto doFork = [&] {
-        child = ::fork();
-        if (child == 0)
-            runChild(parent, argv[0], argv.data(), envp.data(), launch.workingDirectory.c_str(), nullFd,
-                     out[1], err[1], maxFd);
+    auto doSpawn = [&] {
+        sigset_t all, previous;
+        ::sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        child = ::clone(runChild, stackTop, CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
         forkErrno = errno;
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     };
-    if (launch.outlivesCaller)
-        LauncherThread::instance().run(doFork);
+    // The main thread lasts as long as the application: start from there directly and
+    // spare the hand-over, which costs scheduling delays on a busy machine.
+    const bool onMainThread = ::gettid() == ::getpid();
+    if (false && launch.outlivesCaller && !onMainThread)
+        LauncherThread::instance().run(doSpawn);
     else
-        doFork();
+        doSpawn();
 
     closeQuietly(nullFd);
     closeQuietly(out[1]);

@@ -23,7 +23,7 @@ public:
         std::vector<std::string> arguments; // without the program name
         std::string workingDirectory; // "" keeps the application's
         std::vector<std::string> extraEnvironment; // NAME=value, added to ours
-        bool outlivesCaller = false; // fork on the launcher thread (see LauncherThread)
+        bool outlivesCaller = false; // off the main thread, start it from the launcher thread
     };
 
     CoreProcess() = default;

@@ -6,7 +6,7 @@ namespace tovana {
 
 LauncherThread &LauncherThread::instance()
 {
-    // Never destroyed, and its thread never joined: it must outlive every child it forks.
+    // Never destroyed, and its thread never joined: it must outlive every child it starts.
     static LauncherThread *launcher = new LauncherThread;
     return *launcher;
 }

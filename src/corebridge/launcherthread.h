@@ -7,9 +7,9 @@
 namespace tovana {
 
 // One thread that lives as long as the process and runs tasks handed to it.
-// A child that must die with the application is forked here: Linux delivers the
-// parent-death signal when the forking *thread* ends, and a caller's thread (a pool
-// worker, say) may end long before the application does.
+// A child that must die with the application is started here: Linux delivers the
+// parent-death signal when the *thread* that started it ends, and a caller's thread
+// (a pool worker, say) may end long before the application does.
 class LauncherThread
 {
 public:

@@ -9,6 +9,14 @@
 
 int main(int argc, char **argv)
 {
+    // Tests never open a real window, and find the source and build trees
+    // whether they are started by ctest or by hand.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("TOVANA_SOURCE_DIR"))
+        qputenv("TOVANA_SOURCE_DIR", TOVANA_SOURCE_DIR_DEFAULT);
+    if (!qEnvironmentVariableIsSet("TOVANA_BINARY_DIR"))
+        qputenv("TOVANA_BINARY_DIR", TOVANA_BINARY_DIR_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (qEnvironmentVariableIsSet("TOVANA_TEST_GUI"))

@@ -69,4 +69,10 @@ inline QString sourceDir()
     return qEnvironmentVariable("TOVANA_SOURCE_DIR", QStringLiteral(TOVANA_SOURCE_DIR_DEFAULT));
 }
 
+// The build tree, for the programs and libraries under bin/ and lib/.
+inline QString binaryDir()
+{
+    return qEnvironmentVariable("TOVANA_BINARY_DIR", QStringLiteral(TOVANA_BINARY_DIR_DEFAULT));
+}
+
 }

@@ -1,5 +1,7 @@
 #include "faultplan.h"
 
+#include "payloadlayers.h"
+
 #include <stdexcept>
 
 namespace panelsim {
@@ -26,6 +28,8 @@ Fault Fault::fromJson(const nlohmann::ordered_json &json)
     f.contentType = json.value("contentType", std::string());
     if (json.contains("body"))
         f.body = json["body"].is_string() ? json["body"].get<std::string>() : json["body"].dump();
+    if (json.contains("bodyBase64"))
+        f.body = PayloadLayers::base64Decode(json["bodyBase64"].get<std::string>());
     f.size = json.value("size", 0LL);
     if (f.size < 0 || f.size > (1LL << 30))
         throw std::invalid_argument("size out of range");

@@ -29,8 +29,9 @@ struct Fault {
     long long size = 0;         // for "large"
     int times = -1;             // answers left; -1 for every request
 
-    // From {"path", "mode", "status", "contentType", "body", "size", "times"};
-    // a non-text `body` is sent as its JSON text. Throws std::invalid_argument.
+    // From {"path", "mode", "status", "contentType", "body", "bodyBase64",
+    // "size", "times"}; a non-text `body` is sent as its JSON text, and
+    // `bodyBase64` carries bytes that are not UTF-8. Throws std::invalid_argument.
     static Fault fromJson(const nlohmann::ordered_json &json);
 };
 

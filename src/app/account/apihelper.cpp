@@ -23,7 +23,12 @@ QCoro::Task<ServerDownload> ApiHelper::getServerFromURL(const S &s, StatusCallba
         if (body.isJson())
             throw FormatError("node list is not text");
         std::string payload = body.takeText();
-        co_await tryAddServer(screen.isShown() ? std::optional<ScreenRef>(screen) : std::nullopt, payload);
+        // (No conditional expressions with temporaries in coroutines: GCC 12
+        // destroys such temporaries twice.)
+        std::optional<ScreenRef> shown;
+        if (screen.isShown())
+            shown = screen;
+        co_await tryAddServer(shown, payload);
         if (callback)
             callback(SubscribeStatus{});
         co_return ServerDownload{std::move(payload), success};

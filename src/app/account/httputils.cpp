@@ -65,6 +65,26 @@ bool isJsonLabel(const QNetworkReply &reply)
     return type.contains(QLatin1String("json"));
 }
 
+// One trace line: the method, the URL without its query, the header names and
+// the body's keys; never a value.
+void traceRequest(bool post, const QNetworkRequest &request, const QByteArray &body)
+{
+    QStringList headers;
+    for (const QByteArray &name : request.rawHeaderList())
+        headers << QString::fromLatin1(name) + QStringLiteral(": <set>");
+    QString line = (post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + maskedUrl(request.url()) + QStringLiteral(" headers [")
+        + headers.join(QStringLiteral(", ")) + u']';
+    if (post) {
+        const auto map = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        QStringList keys;
+        if (map.is_object())
+            for (const auto &[k, v] : map.items())
+                keys << QString::fromStdString(k);
+        line += QStringLiteral(" body keys [") + keys.join(QStringLiteral(", ")) + u']';
+    }
+    qCDebug(lcHttp).noquote() << line;
+}
+
 QString textOf(const nlohmann::ordered_json &value)
 {
     if (value.is_string())
@@ -169,8 +189,11 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
         throw HttpError(HttpError::Kind::BadUrl, std::nullopt, "not an absolute http(s) URL");
     }
 
-    const std::optional<QString> token = CacheUtil::isOpen() ? CacheUtil::getString(QString::fromLatin1(Keys::AUTH_DATA))
-                                                             : std::nullopt;
+    // (No conditional expressions with temporaries in this coroutine: GCC 12
+    // destroys such temporaries twice.)
+    std::optional<QString> token;
+    if (CacheUtil::isOpen())
+        token = CacheUtil::getString(QString::fromLatin1(Keys::AUTH_DATA));
     const bool hasToken = token && !token->isEmpty();
     if (hasToken)
         parameters.append({QStringLiteral("auth_data"), *token});
@@ -182,7 +205,10 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     if (hasToken)
         request.setRawHeader("authorization", token->toUtf8());
     try {
-        const IDDevice device = co_await Utils::getDeviceID(_device ? _device : DeviceInfoService::instance());
+        std::shared_ptr<DeviceInfoService> service = _device;
+        if (!service)
+            service = DeviceInfoService::instance();
+        const IDDevice device = co_await Utils::getDeviceID(service);
         request.setRawHeader("X-Hwid", device.getMD5ID().toLatin1());
         static const QRegularExpression nonPrintable(QStringLiteral("[^\\x{20}-\\x{7E}]"));
         const QString name = (co_await device.getDeviceName()).remove(nonPrintable);
@@ -194,24 +220,14 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     if (method == Method::Post)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
-    if (lcHttp().isDebugEnabled()) {
-        QStringList headers;
-        for (const QByteArray &name : request.rawHeaderList())
-            headers << QString::fromLatin1(name) + QStringLiteral(": <set>");
-        QStringList keys;
-        if (method == Method::Post) {
-            const auto map = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-            if (map.is_object())
-                for (const auto &[k, v] : map.items())
-                    keys << QString::fromStdString(k);
-        }
-        qCDebug(lcHttp).noquote() << (method == Method::Get ? "GET " : "POST ") + maskedUrl(target)
-                << "headers [" + headers.join(QStringLiteral(", ")) + "]"
-                << (keys.isEmpty() ? QString() : "body keys [" + keys.join(QStringLiteral(", ")) + "]");
-    }
+    if (lcHttp().isDebugEnabled())
+        traceRequest(method == Method::Post, request, body);
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(method == Method::Get ? network()->get(request)
-                                                                            : network()->post(request, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (method == Method::Get)
+        reply.reset(network()->get(request));
+    else
+        reply.reset(network()->post(request, body));
     body.clear();
 
     enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };

@@ -72,8 +72,14 @@ std::vector<Server> NodeListDecoder::serversFromText(const std::string &text)
         try {
             servers.push_back(serverFromLink(line));
         } catch (const std::exception &e) {
-            if (lcAccount().isDebugEnabled())
-                qCDebug(lcAccount).noquote() << "Error Parse CFG: " + QString::fromUtf8(e.what()) + ", " + maskedLink(line);
+            if (lcAccount().isDebugEnabled()) {
+                // The parser may quote the link; the log never shows it.
+                std::string reason = e.what();
+                if (!line.empty())
+                    for (std::size_t at = reason.find(line); at != std::string::npos; at = reason.find(line, at))
+                        reason.replace(at, line.size(), "<link>");
+                qCDebug(lcAccount).noquote() << "Error Parse CFG: " + QString::fromStdString(reason) + ", " + maskedLink(line);
+            }
         }
         if (end == std::string::npos)
             break;

@@ -15,7 +15,14 @@ NodeListDecoder::Settings importSettingsFrom(const AppConfig &config)
 QCoro::Task<bool> tryAddServer(std::optional<ScreenRef> screen, std::string payload,
                                std::optional<NodeListDecoder::Settings> settings)
 {
-    const NodeListDecoder decoder(settings ? std::move(*settings) : importSettingsFrom(AppConfig::instance()));
+    // (No conditional expressions with temporaries in coroutines: GCC 12
+    // destroys such temporaries twice.)
+    NodeListDecoder::Settings chosen;
+    if (settings)
+        chosen = std::move(*settings);
+    else
+        chosen = importSettingsFrom(AppConfig::instance());
+    const NodeListDecoder decoder(std::move(chosen));
     std::vector<Server> servers = decoder.buildServers(payload);
     payload = {};
     if (servers.empty())

@@ -17,8 +17,12 @@ QCoro::Task<ServerDownload> tryUpdateServer(ScreenRef screen, const S &s)
     }
     if (!url.trimmed().isEmpty())
         co_return co_await ApiHelper::getServerFromURL(s, {}, screen, url);
-    const QString reason = screen.isShown() ? QStringLiteral(": Không tìm thấy URL") : QStringLiteral(": Context is unmounted");
-    co_return ServerDownload{std::nullopt, s.updateServerFailed() + reason};
+    QString message = s.updateServerFailed();
+    if (screen.isShown())
+        message += QStringLiteral(": Không tìm thấy URL");
+    else
+        message += QStringLiteral(": Context is unmounted");
+    co_return ServerDownload{std::nullopt, message};
 }
 
 }

@@ -11,6 +11,9 @@
 
 #include <QQmlEngine>
 
+// Generated with the QML module: registers its C++ types.
+void qml_register_types_Tovana();
+
 namespace tovana {
 
 AppContext::AppContext(QObject *parent)
@@ -53,6 +56,13 @@ void AppContext::onAppModelChanged()
 
 void AppContext::registerForQml()
 {
+    // The module's own types first: once the singletons below exist the
+    // module counts as known and would not be registered on import.
+    static const bool moduleRegistered = [] {
+        qml_register_types_Tovana();
+        return true;
+    }();
+    Q_UNUSED(moduleRegistered);
     for (QObject *object : std::initializer_list<QObject *>{m_appModel, m_messages, m_navigator, m_toaster, m_navigation})
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     qmlRegisterSingletonInstance("Tovana", 1, 0, "AppModel", m_appModel);

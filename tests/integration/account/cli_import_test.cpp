@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     std::string out;
 };
@@ -25,7 +25,7 @@ protected:
             GTEST_SKIP() << "tovana-cli is not built";
     }
 
-    Run run(const QStringList &args)
+    CliRun run(const QStringList &args)
     {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +53,7 @@ protected:
 TEST_F(CliImport, PrintsTheServersOfEachLayer)
 {
     for (const char *file : {"nodes.txt", "nodes.encrypted.txt", "nodes.hidden.txt"}) {
-        const Run r = run({QStringLiteral("--password"), QStringLiteral("fixture-payload-password"), data(QString::fromLatin1(file))});
+        const CliRun r = run({QStringLiteral("--password"), QStringLiteral("fixture-payload-password"), data(QString::fromLatin1(file))});
         ASSERT_EQ(r.exitCode, 0) << file;
         const auto servers = nlohmann::ordered_json::parse(r.out);
         ASSERT_EQ(servers.size(), 7u) << file;
@@ -63,7 +63,7 @@ TEST_F(CliImport, PrintsTheServersOfEachLayer)
 
 TEST_F(CliImport, WrongPasswordOrBadInputGivesAnEmptyArray)
 {
-    const Run wrong = run({QStringLiteral("--password"), QStringLiteral("nope"), data(QStringLiteral("nodes.hidden.txt"))});
+    const CliRun wrong = run({QStringLiteral("--password"), QStringLiteral("nope"), data(QStringLiteral("nodes.hidden.txt"))});
     EXPECT_EQ(wrong.exitCode, 0);
     EXPECT_EQ(nlohmann::ordered_json::parse(wrong.out), nlohmann::ordered_json::array());
 
@@ -71,7 +71,7 @@ TEST_F(CliImport, WrongPasswordOrBadInputGivesAnEmptyArray)
     ASSERT_TRUE(html.open());
     html.write("<html><body>502</body></html>\xff");
     html.close();
-    const Run page = run({html.fileName()});
+    const CliRun page = run({html.fileName()});
     EXPECT_EQ(page.exitCode, 0);
     EXPECT_EQ(nlohmann::ordered_json::parse(page.out), nlohmann::ordered_json::array());
 }

@@ -163,7 +163,7 @@ TEST_F(HttpUtilsSim, AnswersOfOtherKinds)
     EXPECT_NE(page.text().find("<html>"), std::string::npos);
 
     sim->clearFaults();
-    sim->addFault({{"path", "ip"}, {"mode", "body"}, {"body", "ok\xff"}});
+    sim->addFault({{"path", "ip"}, {"mode", "body"}, {"bodyBase64", "b2v/"}});
     const HttpBody latin = testsupport::runTask(http().get(url("ip")));
     EXPECT_EQ(latin.text(), "ok\xEF\xBF\xBD");
 }

@@ -114,7 +114,7 @@ TEST_F(ServerUpdateSim, BadAnswersLeaveTheStoredListAlone)
         {"html", {{"mode", "html"}}, kSuccess, true},
         {"json body", {{"mode", "body"}, {"contentType", "application/json"}, {"body", R"({"data":[]})"}}, kFailed, true},
         {"unpadded base64", {{"mode", "body"}, {"body", "dHJvamFuOi8vcHdAMjAzLjAuMTEzLjMwOjQ0MyNUVw"}}, kSuccess, true},
-        {"not utf-8", {{"mode", "body"}, {"body", "\xff\xfe\xfd\n\x80"}}, kSuccess, true},
+        {"not utf-8", {{"mode", "body"}, {"bodyBase64", "//79CoA="}}, kSuccess, true},
         {"empty", {{"mode", "body"}, {"body", ""}}, kSuccess, true},
         {"truncated", {{"mode", "truncated"}}, kFailed, false},
         {"50 MB", {{"mode", "large"}, {"size", 50 * 1000 * 1000}}, kFailed, false},

@@ -19,7 +19,7 @@ const QString kNoPlan = QStringLiteral("Không Có Gói Đăng Ký, Vui Lòng Ki
 const QString kExpiredToast = QStringLiteral("Tài Khoản Hết Hạn, Vui Lòng Gia Hạn Trước !!");
 
 // Every report of one getSubscribe run, and its callbacks.
-struct Run {
+struct SubscribeRun {
     std::vector<SubscribeStatus> statuses;
     int on403 = 0;
     int onDone = 0;
@@ -36,9 +36,9 @@ struct Run {
 
 class SubscribeSim : public ApiSimTest {
 protected:
-    Run getSubscribe()
+    SubscribeRun getSubscribe()
     {
-        auto run = std::make_shared<Run>();
+        auto run = std::make_shared<SubscribeRun>();
         run->result = testsupport::runTask(ApiHelper::getSubscribe(
             web(), ScreenRef(&screen), S::of(), [run](const SubscribeStatus &s) { run->statuses.push_back(s); },
             [run] { ++run->on403; }, [run] { ++run->onDone; }));
@@ -64,7 +64,7 @@ TEST_F(SubscribeSim, StoresTheSubscriptionReportsProgressAndImportsItsNodes)
 {
     signIn("tok-lan-5e1");
     const qint64 before = now();
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
 
     EXPECT_EQ(run.result, std::optional<bool>(true));
     EXPECT_EQ(run.onDone, 1);
@@ -124,7 +124,7 @@ TEST_F(SubscribeSim, AFailingAccountLookupStillFetchesTheSubscription)
 {
     signIn("tok-lan-5e1");
     fault("api/v3/user/info", "500");
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
     EXPECT_EQ(run.result, std::optional<bool>(true));
     const auto asked = requestsTo("api/v3/user/getSubscribe");
     ASSERT_EQ(asked.size(), 1u);
@@ -134,7 +134,7 @@ TEST_F(SubscribeSim, AFailingAccountLookupStillFetchesTheSubscription)
 TEST_F(SubscribeSim, AnAccountWithoutPlanKeepsTheNullPlanAndFetchesNoNodes)
 {
     signIn("tok-noplan-2b");
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
     EXPECT_EQ(run.result, std::optional<bool>(true));
     EXPECT_EQ(run.onDone, 1);
     ASSERT_EQ(run.statuses.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(SubscribeSim, AnExpiredAccountIsToldButItsNodesAreStillRefreshed)
     const qint64 hourAgo = now() / 1000 - 3600;
     changeSubscription(7, [&](json &sub) { sub["expired_at"] = hourAgo; });
     signIn("tok-lan-5e1");
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
 
     EXPECT_EQ(toaster.texts(), QStringList{kExpiredToast});
     EXPECT_EQ(run.states(), (QStringList{"Account is expired", kGettingServer, "<absent>", "<absent>"}));
@@ -165,7 +165,7 @@ TEST_F(SubscribeSim, NoEndMeansNoExpiryToastAndNoDaysLeft)
 {
     signIn("tok-lan-5e1");
     store(Keys::ACTIVE_SUB_ID, QStringLiteral("9"));
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
     EXPECT_TRUE(toaster.toasts.empty());
     EXPECT_EQ(run.states().first(), kGettingServer);
     EXPECT_TRUE(storedSubscription()["expired_at"].is_null());
@@ -177,8 +177,8 @@ TEST_F(SubscribeSim, NoExpiryToastOnceTheScreenIsGone)
 {
     changeSubscription(7, [&](json &sub) { sub["expired_at"] = 946684800; });
     signIn("tok-lan-5e1");
-    const Run run = testsupport::runTask([]() -> QCoro::Task<Run> {
-        Run result;
+    const SubscribeRun run = testsupport::runTask([]() -> QCoro::Task<SubscribeRun> {
+        SubscribeRun result;
         result.result = co_await ApiHelper::getSubscribe(WebModel::getWeb(), ScreenRef(), S::of());
         co_return result;
     }());
@@ -193,7 +193,7 @@ TEST_F(SubscribeSim, A403CallsOn403OnceAndReportsThePanelsMessage)
     store(Keys::SUBSCRIBE_INFO, QString::fromStdString(before));
     // Both the account lookup and the subscription are refused.
     fault("*", "403", {{"body", R"({"message":"Phiên đăng nhập đã hết hạn"})"}});
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
 
     EXPECT_EQ(run.result, std::nullopt);
     EXPECT_EQ(run.on403, 1);
@@ -255,7 +255,7 @@ TEST_F(SubscribeSim, FailuresReportThePanelsTextOrTheError)
         json f = c.fault;
         f["path"] = "api/v3/user/getSubscribe";
         sim->addFault(f);
-        const Run run = getSubscribe();
+        const SubscribeRun run = getSubscribe();
         EXPECT_EQ(run.result, std::nullopt) << c.name;
         EXPECT_EQ(run.states(), QStringList{c.status}) << c.name;
         EXPECT_EQ(run.on403, 0) << c.name;
@@ -269,7 +269,7 @@ TEST_F(SubscribeSim, AnEmptyAnswerIsReportedAndNotDone)
     signIn("tok-lan-5e1");
     store(Keys::SUBSCRIBE_INFO, QStringLiteral(R"({"kept":true})"));
     fault("api/v3/user/getSubscribe", "body", {{"body", ""}});
-    const Run run = getSubscribe();
+    const SubscribeRun run = getSubscribe();
     EXPECT_EQ(run.result, std::nullopt);
     EXPECT_EQ(run.states(), QStringList{QStringLiteral("Value result is null")});
     EXPECT_EQ(run.onDone, 0);
@@ -283,7 +283,7 @@ TEST_F(SubscribeSim, AnAnswerWithoutPlanDataLeavesOnlyTheTime)
         sim->reset();
         store(Keys::SUBSCRIBE_INFO, QStringLiteral(R"({"plan":{"name":"old"}})"));
         fault("api/v3/user/getSubscribe", "body", {{"contentType", "application/json"}, {"body", body}});
-        const Run run = getSubscribe();
+        const SubscribeRun run = getSubscribe();
         EXPECT_EQ(run.result, std::optional<bool>(true)) << body;
         EXPECT_EQ(run.onDone, 1) << body;
         EXPECT_EQ(run.states(), QStringList{"<absent>"}) << body;

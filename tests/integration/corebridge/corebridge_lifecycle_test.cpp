@@ -139,6 +139,18 @@ TEST_F(CoreBridgeLifecycle, SecondStartReplacesTheRunningCore)
     EXPECT_EQ(BridgeTestEnv::children("v2ray").size(), 1u);
 }
 
+TEST_F(CoreBridgeLifecycle, ACoreStartedFromAShortLivedThreadOutlivesIt)
+{
+    std::string answer = "not called";
+    std::thread starter([&] { answer = BridgeTestEnv::take(StartCore(config().c_str())); });
+    starter.join();
+    ASSERT_EQ(answer, "");
+    // The core dies with the application, not with the thread that happened to start it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(BridgeTestEnv::accepts(socksPort));
+    EXPECT_EQ(BridgeTestEnv::children("v2ray").size(), 1u);
+}
+
 TEST_F(CoreBridgeLifecycle, AConfigurationWithoutStatisticsKeepsItsOwnRulesAndIsCounted)
 {
     // No stats, no policy, an untagged inbound, a routing rule of its own.

@@ -77,6 +77,10 @@ protected:
 struct PeerCase {
     const char *name;
 };
+void PrintTo(const PeerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Loopback : public ::testing::TestWithParam<PeerCase>, protected LoopbackBase {
 protected:

@@ -14,14 +14,19 @@ QString engineData(const QString &name)
     return testsupport::sourceDir() + QStringLiteral("/tests/data/engine/") + name;
 }
 
+static QString binaryDir()
+{
+    return qEnvironmentVariable("TOVANA_BINARY_DIR", QStringLiteral(TOVANA_BINARY_DIR_DEFAULT));
+}
+
 QString coreLibraryPath()
 {
-    return qEnvironmentVariable("TOVANA_BINARY_DIR") + QStringLiteral("/lib/libcore.so");
+    return binaryDir() + QStringLiteral("/lib/libcore.so");
 }
 
 QString cliPath()
 {
-    return qEnvironmentVariable("TOVANA_BINARY_DIR") + QStringLiteral("/bin/tovana-cli");
+    return binaryDir() + QStringLiteral("/bin/tovana-cli");
 }
 
 SharedPeers &SharedPeers::instance()

@@ -61,10 +61,10 @@ protected:
     void start()
     {
         engine = std::make_unique<QQmlApplicationEngine>();
-        ASSERT_TRUE(tovana::showRoot(*engine));
+        ASSERT_TRUE(tovana::showRoot(*engine)) << g_messages.join('\n').toStdString();
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         ASSERT_TRUE(window);
-        stack = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("routeStack"));
+        stack = window->findChild<QQuickItem *>(QStringLiteral("routeStack"));
         ASSERT_TRUE(stack);
     }
 
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(RootTest, FreshInstallShowsTheStartScreenThenLanguageChoice)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->title(), QStringLiteral("Tovana"));
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(onScreen("DefaultAuthPage")) << currentScreen().toStdString();
@@ -118,7 +118,7 @@ TEST_F(RootTest, FreshInstallShowsTheStartScreenThenLanguageChoice)
 TEST_F(RootTest, StartScreenShowsTheProductAndLoadingText)
 {
     tovana::FrameTimings::current().startScreenDelay = std::chrono::seconds(60);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(waitFor([&] { return onScreen("DefaultAuthPage"); }));
     QTest::qWait(300);   // let the first frames settle
 
@@ -147,7 +147,7 @@ TEST_F(RootTest, StoredStateDecidesTheSecondScreen)
         tovana::CacheUtil::useInMemoryForTests();
         tovana::CacheUtil::setBool(QString::fromLatin1(tovana::Keys::IS_LOGIN_WEB), c.signedIn);
         tovana::CacheUtil::setBool(QString::fromLatin1(tovana::Keys::ONBOARDED), c.onboarded);
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_TRUE(waitFor([&] { return onScreen(c.screen); })) << c.screen << " " << currentScreen().toStdString();
         EXPECT_EQ(depth(), 1);
         engine.reset();
@@ -158,7 +158,7 @@ TEST_F(RootTest, StoredStateDecidesTheSecondScreen)
 TEST_F(RootTest, NavigationsReachTheScreensWithTheirState)
 {
     tovana::FrameTimings::current().startScreenDelay = std::chrono::seconds(60);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     tovana::Navigator *navigator = tovana::Application::navigator();
     ASSERT_TRUE(navigator);
 
@@ -201,7 +201,7 @@ TEST_F(RootTest, NavigationsReachTheScreensWithTheirState)
 TEST_F(RootTest, ThemeLanguageAndToastReachTheWindow)
 {
     tovana::FrameTimings::current().startScreenDelay = std::chrono::seconds(60);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     auto *model = engine->singletonInstance<tovana::AppModel *>(
         qmlTypeId("Tovana", 1, 0, "AppModel"));
     ASSERT_TRUE(model);
@@ -221,7 +221,7 @@ TEST_F(RootTest, ThemeLanguageAndToastReachTheWindow)
     tovana::Toaster *toaster = tovana::Application::toaster();
     ASSERT_TRUE(toaster);
     toaster->showToast(QStringLiteral("Update Server Failed"), tovana::ToastType::err);
-    QObject *toast = window->contentItem()->findChild<QObject *>(QStringLiteral("toast"));
+    QObject *toast = window->findChild<QObject *>(QStringLiteral("toast"));
     ASSERT_TRUE(toast);
     EXPECT_TRUE(waitFor([&] { return toast->property("opacity").toDouble() == 1.0; }));
     EXPECT_EQ(toast->property("text").toString(), QStringLiteral("Update Server Failed"));

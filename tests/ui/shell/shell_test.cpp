@@ -1,4 +1,5 @@
 // Starts the real program, as a user would, on the offscreen platform.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,8 +19,11 @@ struct ProgramRun {
 
 QString programPath()
 {
+    // The build's bin/ folder; the tests are built into it as well.
     const QString binaryDir = qEnvironmentVariable("TOVANA_BINARY_DIR");
-    return QDir(binaryDir).filePath(QStringLiteral("bin/Tovana"));
+    if (!binaryDir.isEmpty())
+        return QDir(binaryDir).filePath(QStringLiteral("bin/Tovana"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tovana"));
 }
 
 // Runs Tovana with a private home, no session bus and the window closed

@@ -48,7 +48,7 @@ TEST_F(DerivedValues, TrafficUsedTotalAndExhausted)
         {"not json", 0, 0, false},
     };
     for (const auto &c : cases) {
-        storeInfo(QString::fromLatin1(c.info));
+        storeInfo(QString::fromUtf8(c.info));
         EXPECT_EQ(Utils::getTrafficUsed(), c.used) << c.info;
         EXPECT_EQ(Utils::getTrafficTotal(), c.total) << c.info;
         EXPECT_EQ(Utils::isTrafficExhausted(), c.exhausted) << c.info;
@@ -75,7 +75,7 @@ TEST_F(DerivedValues, PlanName)
         {"{broken", std::nullopt},
     };
     for (const auto &[info, name] : cases) {
-        storeInfo(QString::fromLatin1(info));
+        storeInfo(QString::fromUtf8(info));
         EXPECT_EQ(Utils::getPlanName(), name) << info;
     }
 }

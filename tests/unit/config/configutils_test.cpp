@@ -134,3 +134,21 @@ TEST(ParseConfigV2RayTest, LinkErrorsReachTheCaller)
         }
     }
 }
+
+TEST(ParseConfigV2RayTest, OutboundsOnlyReadingGivesTheSameProxyOutbound)
+{
+    for (const auto &link : {testlinks::vless("vl.example.com"), testlinks::vmess("vm.example.com", "n", "tcp", ""),
+                             testlinks::trojan("tr.example.com"), testlinks::shadowsocks("ss.example.com"),
+                             testlinks::wireguard("[2001:db8::2]")}) {
+        SCOPED_TRACE(link);
+        const auto partial = Utils::parseConfigV2RayOutbounds(link);
+        EXPECT_EQ(keysOf(partial), std::vector<std::string>{"outbounds"});
+        ASSERT_EQ(partial["outbounds"].size(), 1u);
+        EXPECT_EQ(partial["outbounds"][0].dump(), Utils::parseConfigV2RayObject(link, 0)["outbounds"][0].dump());
+    }
+    // JSON data is read whole.
+    const auto fixture = fixtures::read("full_config.json");
+    EXPECT_EQ(Utils::parseConfigV2RayOutbounds(fixture), Json::parse(fixture));
+    EXPECT_THROW(Utils::parseConfigV2RayOutbounds("[]"), FormatError);
+    EXPECT_THROW(Utils::parseConfigV2RayOutbounds("bogus://x"), InvalidArgument);
+}
