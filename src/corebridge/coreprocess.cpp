@@ -162,7 +162,7 @@ bool CoreProcess::start(const Launch &launch, std::string &error)
     // The main thread lasts as long as the application: start from there directly and
     // spare the hand-over, which costs scheduling delays on a busy machine.
     const bool onMainThread = ::gettid() == ::getpid();
-    if (false && launch.outlivesCaller && !onMainThread)
+    if (launch.outlivesCaller && !onMainThread)
         LauncherThread::instance().run(doSpawn);
     else
         doSpawn();
