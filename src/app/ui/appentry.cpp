@@ -28,8 +28,13 @@ QCoro::Task<bool> startApp(QQmlApplicationEngine &engine)
 bool showRoot(QQmlApplicationEngine &engine)
 {
     // The screens draw their own look; the Basic style takes it everywhere.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The style is fixed once per process, before the first screen loads.
+    static const bool styled = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+            QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
 
     auto *context = new AppContext(&engine);
     context->registerForQml();

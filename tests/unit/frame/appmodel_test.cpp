@@ -5,7 +5,7 @@
 #include "storage/keys.h"
 #include "storage/memorypreferencebackend.h"
 #include "storage/memorysecurestore.h"
-#include "awaittask.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -36,11 +36,11 @@ protected:
 
     void store(const char *name, const QString &value)
     {
-        ASSERT_TRUE(frametest::await(CacheUtil::setString(key(name), value)));
+        ASSERT_TRUE(testsupport::runTask(CacheUtil::setString(key(name), value)));
     }
     void store(const char *name, bool value)
     {
-        ASSERT_TRUE(frametest::await(CacheUtil::setBool(key(name), value)));
+        ASSERT_TRUE(testsupport::runTask(CacheUtil::setBool(key(name), value)));
     }
 };
 
@@ -179,8 +179,8 @@ std::vector<bool> *watch(AppModel &model, bool (AppModel::*getter)() const)
 TEST_F(AppModelTest, FlagUpdatesAreStored)
 {
     AppModel model(nullptr, [] { return false; });
-    EXPECT_TRUE(frametest::await(model.updateLoadBalanced(true)));
-    EXPECT_TRUE(frametest::await(model.updateOptimizeRouting(false)));
+    EXPECT_TRUE(testsupport::runTask(model.updateLoadBalanced(true)));
+    EXPECT_TRUE(testsupport::runTask(model.updateOptimizeRouting(false)));
     EXPECT_TRUE(model.isLoadBalanced());
     EXPECT_FALSE(model.isOptimizeRouting());
     memoryBackend()->reload();
@@ -207,7 +207,7 @@ TEST_F(AppModelTest, RefusedWriteMovesTheSwitchBack)
         memoryBackend()->setRefuseWrites(true);
         std::vector<bool> *seen = watch(model, c.getter);
 
-        EXPECT_FALSE(frametest::await((model.*c.update)(!c.before))) << c.label;
+        EXPECT_FALSE(testsupport::runTask((model.*c.update)(!c.before))) << c.label;
 
         EXPECT_EQ((model.*c.getter)(), c.before) << c.label;
         // On at once, for the duration of the write, then back.
@@ -232,7 +232,7 @@ TEST_P(AppModelOverlapTest, SwitchEndsOnWhatTheStoreHolds)
 {
     const OverlapCase &c = GetParam();
     auto gated = std::make_shared<frametest::GatedPreferenceBackend>();
-    frametest::await(CacheUtil::initDataBase(gated, std::make_shared<tovana::MemorySecureStore>()));
+    testsupport::runTask(CacheUtil::initDataBase(gated, std::make_shared<tovana::MemorySecureStore>()));
     AppModel model(nullptr, [] { return false; });
     ASSERT_FALSE(model.isLoadBalanced());
 
@@ -248,8 +248,8 @@ TEST_P(AppModelOverlapTest, SwitchEndsOnWhatTheStoreHolds)
     EXPECT_EQ(model.isLoadBalanced(), c.second) << c.label;
     gated->answer(1 - earlier, earlier == 0 ? c.secondOk : c.firstOk);
 
-    EXPECT_EQ(frametest::await(std::move(firstTask)), c.firstOk);
-    EXPECT_EQ(frametest::await(std::move(secondTask)), c.secondOk);
+    EXPECT_EQ(testsupport::runTask(std::move(firstTask)), c.firstOk);
+    EXPECT_EQ(testsupport::runTask(std::move(secondTask)), c.secondOk);
     EXPECT_EQ(model.isLoadBalanced(), c.expected) << c.label;
 }
 
@@ -268,12 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppModelTest, PendingWriteOutlivingTheModelIsHarmless)
 {
     auto gated = std::make_shared<frametest::GatedPreferenceBackend>();
-    frametest::await(CacheUtil::initDataBase(gated, std::make_shared<tovana::MemorySecureStore>()));
+    testsupport::runTask(CacheUtil::initDataBase(gated, std::make_shared<tovana::MemorySecureStore>()));
     auto *model = new AppModel(nullptr, [] { return false; });
     auto task = model->updateLoadBalanced(true);
     delete model;
     gated->answer(0, false);
-    EXPECT_FALSE(frametest::await(std::move(task)));
+    EXPECT_FALSE(testsupport::runTask(std::move(task)));
 }
 
 }

@@ -1,7 +1,7 @@
 #include "frame/applocalizationdelegate.h"
 #include "frame/s.h"
 
-#include "awaittask.h"
+#include "support/testsupport.h"
 
 #include <QSet>
 
@@ -14,7 +14,7 @@ namespace {
 
 S loadLocale(const QLocale &locale)
 {
-    return frametest::await(AppLocalizationDelegate().load(locale));
+    return testsupport::runTask(AppLocalizationDelegate().load(locale));
 }
 
 struct LocaleCase {

@@ -7,7 +7,7 @@
 #include "storage/keys.h"
 
 #include "recordingnavigator.h"
-#include "awaittask.h"
+#include "support/testsupport.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>
@@ -37,7 +37,7 @@ protected:
     }
     void store(const char *key, bool value)
     {
-        ASSERT_TRUE(frametest::await(CacheUtil::setBool(QString::fromLatin1(key), value)));
+        ASSERT_TRUE(testsupport::runTask(CacheUtil::setBool(QString::fromLatin1(key), value)));
     }
 
     tovana::Router router;
@@ -63,7 +63,7 @@ TEST_P(StartScreenDecisionTest, GoesWhereTheStoredStateSays)
     StartScreenModel model;
     model.setNavigator(&navigator);
     QSignalSpy spy(&model, &StartScreenModel::navigated);
-    frametest::await(model.run());
+    testsupport::runTask(model.run());
 
     ASSERT_EQ(navigator.entries.size(), 1u);
     EXPECT_EQ(navigator.entries[0].kind, c.kind);
@@ -88,7 +88,7 @@ TEST_F(StartScreenTest, WaitsBeforeDecidingAndStartsOnce)
     model.start();
     EXPECT_TRUE(model.started());
     EXPECT_TRUE(navigator.entries.empty());
-    frametest::await([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(120)); }());
+    testsupport::runTask([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(120)); }());
     EXPECT_EQ(navigator.entries.size(), 1u);
 }
 
@@ -98,7 +98,7 @@ TEST_F(StartScreenTest, ClosedScreenNavigatesNowhere)
     model->setNavigator(&navigator);
     model->start();
     delete model;
-    frametest::await([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(120)); }());
+    testsupport::runTask([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(120)); }());
     EXPECT_TRUE(navigator.entries.empty());
 }
 

@@ -1,0 +1,66 @@
+#include "engine/desktopservicehost.h"
+
+namespace tovana {
+
+DesktopServiceHost::DesktopServiceHost(LibcoreDesktopService::Dependencies dependencies)
+    : _dependencies(std::move(dependencies))
+{
+}
+
+DesktopServiceHost::~DesktopServiceHost() = default;
+
+std::shared_ptr<DesktopServiceHost> DesktopServiceHost::shared()
+{
+    static const auto host = std::make_shared<DesktopServiceHost>();
+    return host;
+}
+
+LibcoreDesktopService &DesktopServiceHost::service()
+{
+    if (!_service) {
+        std::weak_ptr<Listener> weak = _listener;
+        auto onLog = [weak](const QString &line) {
+            const auto listener = weak.lock();
+            if (!listener || !listener->owner || !listener->onLog)
+                return;
+            // A copy: the listener may change while it handles the line.
+            const auto onLog = listener->onLog;
+            onLog(line);
+        };
+        auto onStatus = [weak](const V2rayStatus &status) {
+            const auto listener = weak.lock();
+            if (!listener || !listener->owner || !listener->onStatus)
+                return;
+            const auto onStatus = listener->onStatus;
+            onStatus(status);
+        };
+        _service = std::make_unique<LibcoreDesktopService>(std::move(onLog), std::move(onStatus), _dependencies);
+    }
+    return *_service;
+}
+
+void DesktopServiceHost::setListener(QObject *owner, LibcoreDesktopService::LogCallback onLog,
+                                     LibcoreDesktopService::StatusCallback onStatus)
+{
+    _listener->owner = owner;
+    _listener->onLog = std::move(onLog);
+    _listener->onStatus = std::move(onStatus);
+}
+
+void DesktopServiceHost::clearListener(QObject *owner)
+{
+    if (_listener->owner != owner)
+        return;
+    _listener->owner = nullptr;
+    _listener->onLog = nullptr;
+    _listener->onStatus = nullptr;
+}
+
+QCoro::Task<void> DesktopServiceHost::shutdown(std::chrono::milliseconds limit)
+{
+    if (!_service)
+        co_return;
+    co_await _service->shutdown(limit);
+}
+
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/libcoredesktopservice.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+namespace tovana {
+
+// Keeps the application's one LibcoreDesktopService. The home screen's
+// connection controller drives it and listens to it while the screen lives;
+// when the screen goes, the connection stays up and the service stays here,
+// where the next home screen finds it again and the application's quit path
+// ends it.
+class DesktopServiceHost {
+public:
+    // `dependencies` go to the service when it is created.
+    explicit DesktopServiceHost(LibcoreDesktopService::Dependencies dependencies = {});
+    ~DesktopServiceHost();
+    DesktopServiceHost(const DesktopServiceHost &) = delete;
+    DesktopServiceHost &operator=(const DesktopServiceHost &) = delete;
+
+    // The process-wide host.
+    static std::shared_ptr<DesktopServiceHost> shared();
+
+    // The service, created on first use. Its log lines and status records go
+    // to the current listener, and nowhere while there is none.
+    LibcoreDesktopService &service();
+    bool hasService() const { return _service != nullptr; }
+
+    // `owner`'s callbacks receive the service's reports from now on, until
+    // another listener is set, clearListener(owner) is called or owner is
+    // destroyed.
+    void setListener(QObject *owner, LibcoreDesktopService::LogCallback onLog,
+                     LibcoreDesktopService::StatusCallback onStatus);
+    void clearListener(QObject *owner);
+
+    // For quitting: ends a running connection (mode undone within `limit`,
+    // core stopped). Does nothing when no service was ever created.
+    QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
+
+private:
+    struct Listener {
+        QPointer<QObject> owner;
+        LibcoreDesktopService::LogCallback onLog;
+        LibcoreDesktopService::StatusCallback onStatus;
+    };
+
+    LibcoreDesktopService::Dependencies _dependencies;
+    // Shared with the service's callbacks, which may run while a listener changes.
+    std::shared_ptr<Listener> _listener = std::make_shared<Listener>();
+    std::unique_ptr<LibcoreDesktopService> _service;
+};
+
+}
