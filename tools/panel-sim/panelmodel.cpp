@@ -361,9 +361,9 @@ json PanelModel::subscriptionObject(const json &account, const json &sub) const
     data["plan"] = sub.value("plan", json());
     data["token"] = sub["token"];
     data["expired_at"] = sub.value("expired_at", json());
-    data["u"] = sub.value("u", 0);
-    data["d"] = sub.value("d", 0);
-    data["transfer_enable"] = sub.value("transfer_enable", 0);
+    data["u"] = sub.value("u", json(0));
+    data["d"] = sub.value("d", json(0));
+    data["transfer_enable"] = sub.value("transfer_enable", json(0));
     data["device_limit"] = sub.value("device_limit", json());
     data["subscribe_url"] = _baseUrl + "/api/v1/client/subscribe?token=" + sub["token"].get<std::string>();
     return data;

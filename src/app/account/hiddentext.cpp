@@ -62,6 +62,8 @@ HiddenText::HiddenText(std::string_view tableBase64)
         throw FormatError("Bảng visible không đủ 16 ký tự (len=" + std::to_string(points.size()) + ").");
     std::copy_n(points.begin(), 16, _alphabet.begin());
 
+    _uniform3 = std::all_of(_alphabet.begin(), _alphabet.end(),
+                            [](char32_t cp) { return cp >= 0x800 && cp < 0x10000 && !(cp >= 0xD800 && cp <= 0xDFFF); });
     const auto [lo, hi] = std::minmax_element(_alphabet.begin(), _alphabet.end());
     if (*hi - *lo < kMaxLookupSpan) {
         _low = *lo;
@@ -88,6 +90,9 @@ int HiddenText::valueOf(char32_t cp) const
 
 std::string HiddenText::decode(std::string_view input) const
 {
+    if (auto fast = decodeUniform(input))
+        return std::move(*fast);
+
     // Malformed UTF-8 counts as U+FFFD, which is never a table character.
     std::string repaired;
     std::string_view text = input;
@@ -112,6 +117,33 @@ std::string HiddenText::decode(std::string_view input) const
     }
     if (!textcodec::isValidUtf8(bytes))
         throw FormatError("Invalid UTF-8 in hidden text");
+    return bytes;
+}
+
+std::optional<std::string> HiddenText::decodeUniform(std::string_view text) const
+{
+    // When every table character takes three bytes of UTF-8 (the invisible
+    // characters of the Basic Multilingual Plane do), well-formed input is a
+    // run of three-byte groups and can be read without scanning code points.
+    // Anything unexpected leaves the exact reading to the general path.
+    if (!_uniform3 || text.size() % 6 != 0)
+        return std::nullopt;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    std::string bytes(text.size() / 6, '\0');
+    for (std::size_t i = 0, o = 0; i < text.size(); i += 6, ++o) {
+        if ((p[i] & 0xF0) != 0xE0 || (p[i + 3] & 0xF0) != 0xE0 || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80
+            || (p[i + 4] & 0xC0) != 0x80 || (p[i + 5] & 0xC0) != 0x80)
+            return std::nullopt;
+        const char32_t a = (char32_t(p[i] & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+        const char32_t b = (char32_t(p[i + 3] & 0x0F) << 12) | (char32_t(p[i + 4] & 0x3F) << 6) | (p[i + 5] & 0x3F);
+        const int hi = valueOf(a);
+        const int lo = valueOf(b);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes[o] = static_cast<char>(hi * 16 + lo);
+    }
+    if (!textcodec::isValidUtf8(bytes))
+        return std::nullopt;
     return bytes;
 }
 

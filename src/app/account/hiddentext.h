@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,15 @@ public:
 
 private:
     int valueOf(char32_t cp) const;
+    // The common case of a table of three-byte characters; nullopt when the
+    // input needs the general reading (which also reports the faults).
+    std::optional<std::string> decodeUniform(std::string_view text) const;
 
     std::array<char32_t, 16> _alphabet{};
     // Direct lookup over [_low, _low + _lookup.size()) when the table is compact.
     char32_t _low = 0;
     std::string _lookup;
+    bool _uniform3 = false;
 };
 
 // Decodes hidden text with the given table (Base64 of its UTF-8 text). Throws FormatError.

@@ -180,9 +180,12 @@ void SubscriptionInfo::refresh()
     _trafficTotal = Utils::getTrafficTotal();
     _trafficExhausted = Utils::isTrafficExhausted();
     _daysLeft = Utils::_daysLeft(expiredAt);
-    _expiryDate = expiredAt && !expiredAt->is_null()
-        ? Utils::toDateMin(Utils::wholeNumberOrZero(*expiredAt) * 1000)
-        : QString();
+    _expiryDate.clear();
+    if (expiredAt && !expiredAt->is_null()) {
+        qint64 ms = 0;
+        if (!__builtin_mul_overflow(Utils::wholeNumberOrZero(*expiredAt), qint64(1000), &ms))
+            _expiryDate = Utils::toDateMin(ms);
+    }
     emit changed();
 }
 

@@ -23,7 +23,6 @@ void BaseModel::dispose()
     m_disposed = true;
     std::fputs("view model dispose\n", stdout);
     std::fflush(stdout);
-    blockSignals(true);
 }
 
 }

@@ -12,7 +12,7 @@ public:
 
     // Writes the diagnostic line, then emits changed() unless disposed.
     Q_INVOKABLE void notifyListeners();
-    // Blocks every further emission of changed().
+    // Silences notifyListeners for good.
     Q_INVOKABLE void dispose();
     bool disposed() const { return m_disposed; }
 

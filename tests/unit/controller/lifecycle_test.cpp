@@ -1,0 +1,227 @@
+// A connect and a disconnect from the switch to the status: the connecting
+// flag, the status records, the clock, the probe, the guard and dispose.
+#include "controllerfixture.h"
+
+#include <QSignalSpy>
+
+using namespace tovana;
+using namespace controllertest;
+
+namespace {
+
+const QString kConnected = QStringLiteral("CONNECTED");
+const QString kDisconnected = QStringLiteral("DISCONNECTED");
+const QString kWait = QStringLiteral("Vui Lòng Chờ 2 Giây...");
+
+class Lifecycle : public ControllerTest {
+protected:
+    ConnectionController &ready(qint64 index = 0)
+    {
+        storeReady(index);
+        ConnectionController &c = make();
+        testsupport::runTask(c.initData());
+        return c;
+    }
+};
+
+TEST_F(Lifecycle, ConnectShowsConnectingThenConnectedAndProbesTheServer)
+{
+    ConnectionController &controller = ready(1);
+    std::vector<bool> connecting;
+    QObject::connect(&controller, &ConnectionController::isConnectingChanged, [&] {
+        connecting.push_back(controller.isConnecting());
+    });
+    core->traffic = QStringLiteral("2048,512");
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(press(true));
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == kConnected && controller.download() == 2048; }));
+    EXPECT_EQ(connecting, (std::vector<bool>{true, false}));
+    EXPECT_EQ(controller.upload(), 512);
+    EXPECT_EQ(startedAddress(core->startedConfigs.back()), QStringLiteral("203.0.113.12"));
+    EXPECT_EQ(controller.connectedBalanced(), std::optional<bool>(false));
+    EXPECT_GE(CacheUtil::getInt(QString::fromLatin1(Keys::TIME_CONNECTION)).value_or(0), before);
+
+    // One probe, through the running core, of the connected server.
+    ASSERT_TRUE(waitUntil([&] { return controller.pingState() == std::optional<int>(20); }));
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_EQ(pings.front().first, QString::fromStdString(sampleLinks()[1]));
+    EXPECT_TRUE(pings.front().second);
+    spin(100ms);
+    EXPECT_EQ(pings.size(), 1u);
+}
+
+TEST_F(Lifecycle, ProbeStatesWhileMeasuringAndWhenItRaises)
+{
+    ConnectionController &controller = ready();
+    std::vector<QVariant> states;
+    QObject::connect(&controller, &ConnectionController::pingStateChanged,
+                     [&] { states.push_back(controller.pingStateValue()); });
+    pingThrows = true;
+
+    ASSERT_TRUE(connectAndWait());
+    ASSERT_TRUE(waitUntil([&] { return controller.pingState() == std::optional<int>(-998); }));
+    EXPECT_EQ(states, (std::vector<QVariant>{QVariant(-2), QVariant(-998)}));
+}
+
+TEST_F(Lifecycle, TheClockShowsTheConnectionTimeOnlyWhileConnected)
+{
+    ConnectionController &controller = ready();
+    controller.initState();
+    EXPECT_EQ(controller.clockText(), QStringLiteral("00:00:00"));
+
+    ASSERT_TRUE(connectAndWait());
+    // The samples carry the time since the start; the clock follows them.
+    ASSERT_TRUE(waitUntil([&] { return controller.clockText() == controller.duration(); }));
+    EXPECT_TRUE(controller.clockText().startsWith(QStringLiteral("00:00:0")));
+
+    ASSERT_TRUE(disconnectAndWait());
+    ASSERT_TRUE(waitUntil([&] { return controller.clockText() == QStringLiteral("00:00:00"); }));
+}
+
+TEST_F(Lifecycle, AFailedStartReturnsToIdleWithoutAGuardAndCanConnectAgain)
+{
+    ConnectionController &controller = ready();
+    core->startResult = QStringLiteral("invalid config: unknown transport");
+
+    // The start was handed over; its failure arrives as a status.
+    EXPECT_TRUE(press(true));
+    ASSERT_TRUE(waitUntil([&] { return !controller.isConnecting(); }));
+    EXPECT_EQ(controller.state(), kDisconnected);
+    EXPECT_FALSE(controller.isCoolingDown());
+    EXPECT_EQ(controller.connectedBalanced(), std::nullopt);
+    EXPECT_EQ(controller.connectedProfileIndex(), std::nullopt);
+    // The service's log line is the error toast.
+    ASSERT_FALSE(toaster.toasts.empty());
+    EXPECT_EQ(toaster.toasts.back().text, QStringLiteral("StartCore failed: invalid config: unknown transport"));
+    EXPECT_EQ(toaster.toasts.back().type, ToastType::err);
+
+    core->startResult.clear();
+    ASSERT_TRUE(connectAndWait());
+    EXPECT_EQ(core->startedConfigs.size(), 2);
+}
+
+TEST_F(Lifecycle, DisconnectStartsTheGuardThatRefusesPressesWithAToast)
+{
+    ConnectionController &controller = ready();
+    ASSERT_TRUE(connectAndWait());
+    toaster.toasts.clear();
+
+    ASSERT_TRUE(disconnectAndWait());
+    EXPECT_EQ(core->stopCalls, 1);
+    EXPECT_TRUE(controller.isCoolingDown());
+    EXPECT_TRUE(controller.userStopped());
+    EXPECT_EQ(controller.connectedBalanced(), std::nullopt);
+
+    // A press within the guard: the toast and nothing else.
+    EXPECT_FALSE(press(true));
+    EXPECT_EQ(toaster.texts(), QStringList{kWait});
+    EXPECT_EQ(core->startedConfigs.size(), 1);
+    EXPECT_FALSE(controller.isConnecting());
+
+    // An automatic connect within the guard says nothing.
+    EXPECT_FALSE(testsupport::runTask(controller.startOrStop(model(), true)));
+    EXPECT_EQ(toaster.toasts.size(), 1u);
+
+    ASSERT_TRUE(waitUntil([&] { return !controller.isCoolingDown(); }));
+    ASSERT_TRUE(connectAndWait());
+    EXPECT_EQ(core->startedConfigs.size(), 2);
+}
+
+TEST_F(Lifecycle, APressWhileConnectingIsIgnored)
+{
+    ConnectionController &controller = ready();
+    // The start is under way: the service still resolves the server.
+    resolver->held = true;
+    auto first = controller._handleManualConnectToggle(true, model());
+    EXPECT_TRUE(controller.isConnecting());
+    EXPECT_FALSE(testsupport::runTask(controller._handleManualConnectToggle(true, model())));
+    EXPECT_FALSE(testsupport::runTask(controller._handleManualConnectToggle(false, model())));
+    resolver->release();
+    EXPECT_TRUE(testsupport::runTask(std::move(first)));
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == kConnected; }));
+    EXPECT_EQ(core->startedConfigs.size(), 1);
+    EXPECT_TRUE(toaster.toasts.empty());
+}
+
+TEST_F(Lifecycle, ConnectOnlyNeverDisconnects)
+{
+    ConnectionController &controller = ready();
+    ASSERT_TRUE(connectAndWait());
+    EXPECT_FALSE(testsupport::runTask(controller.startOrStop(model(), true)));
+    EXPECT_EQ(controller.state(), kConnected);
+    EXPECT_EQ(core->stopCalls, 0);
+}
+
+TEST_F(Lifecycle, DisposeLeavesTheConnectionUpAndTheHostEndsItOnQuit)
+{
+    ConnectionController &controller = ready();
+    controller.initState();
+    ASSERT_TRUE(connectAndWait());
+    QSignalSpy statusSpy(&controller, &ConnectionController::v2rayStatusChanged);
+
+    controller.dispose();
+    EXPECT_FALSE(controller.isShown());
+    spin(100ms);
+    EXPECT_EQ(core->stopCalls, 0);
+    EXPECT_TRUE(host->service().isRunning());
+    // The disposed screen hears nothing more.
+    EXPECT_EQ(statusSpy.count(), 0);
+
+    testsupport::runTask(host->shutdown(1s));
+    EXPECT_EQ(core->stopCalls, 1);
+    EXPECT_FALSE(host->service().isRunning());
+    EXPECT_EQ(statusSpy.count(), 0);
+}
+
+TEST_F(Lifecycle, ANewScreenPicksUpTheConnectionTheLastOneLeft)
+{
+    ConnectionController &first = ready();
+    ASSERT_TRUE(connectAndWait());
+    first.dispose();
+
+    tovana::ConnectionController::Dependencies deps;
+    deps.toaster = &toaster;
+    deps.timings = timings;
+    deps.serviceHost = host;
+    deps.initializeCore = [] {};
+    deps.publicIp = publicIp;
+    deps.getSubscribe = [](ScreenRef, S, std::function<void()>) -> QCoro::Task<std::optional<bool>> { co_return true; };
+    deps.tryUpdateServer = [](ScreenRef, S) -> QCoro::Task<ServerDownload> { co_return ServerDownload{}; };
+    deps.tryUpdateApp = [](ScreenRef) -> QCoro::Task<void> { co_return; };
+    ConnectionController second(&model(), deps);
+    testsupport::runTask(second.initData());
+    EXPECT_EQ(second.state(), kDisconnected);
+
+    // A press before the first sample arrives starts nothing a second time.
+    EXPECT_FALSE(testsupport::runTask(second._handleManualConnectToggle(true, model())));
+    EXPECT_FALSE(second.isConnecting());
+    EXPECT_EQ(core->startedConfigs.size(), 1);
+
+    // The running service's samples show the connection; the switch ends it.
+    ASSERT_TRUE(waitUntil([&] { return second.state() == kConnected; }));
+    EXPECT_TRUE(testsupport::runTask(second._handleManualConnectToggle(false, model())));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == kDisconnected; }));
+    EXPECT_EQ(core->stopCalls, 1);
+    EXPECT_TRUE(second.isCoolingDown());
+}
+
+TEST_F(Lifecycle, PropertiesExposeTheStateToTheScreen)
+{
+    ConnectionController &controller = ready(2);
+    EXPECT_EQ(controller.property("state").toString(), kDisconnected);
+    EXPECT_EQ(controller.property("selectedIndex").toLongLong(), 2);
+    EXPECT_EQ(controller.property("serverCount").toInt(), 3);
+    EXPECT_EQ(controller.property("server").toMap().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Tokyo 03"));
+    EXPECT_TRUE(controller.property("publicIp").isNull());
+    EXPECT_TRUE(controller.property("connectedBalanced").isNull());
+
+    // The screen writes the selection after a choice in the server list.
+    QSignalSpy spy(&controller, &ConnectionController::serversChanged);
+    EXPECT_TRUE(controller.setProperty("selectedIndex", 0));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(controller.getServer().name, std::optional<std::string>("Hanoi 01"));
+}
+
+}
