@@ -40,7 +40,7 @@ TEST_F(Lifecycle, ConnectShowsConnectingThenConnectedAndProbesTheServer)
     EXPECT_EQ(controller.upload(), 512);
     EXPECT_EQ(startedAddress(core->startedConfigs.back()), QStringLiteral("203.0.113.12"));
     EXPECT_EQ(controller.connectedBalanced(), std::optional<bool>(false));
-    EXPECT_GE(CacheUtil::getInt(QString::fromLatin1(Keys::TIME_CONNECTION)).value_or(0), before);
+    EXPECT_GE(CacheUtil::getInt(QString::fromLatin1(Keys::TIME_CONNECTED)).value_or(0), before);
 
     // One probe, through the running core, of the connected server.
     ASSERT_TRUE(waitUntil([&] { return controller.pingState() == std::optional<int>(20); }));
