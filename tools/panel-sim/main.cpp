@@ -1,13 +1,19 @@
 // panel-sim: a stand-in for the account panel, for tests and demos. Listens on
-// 127.0.0.1 only. Usage: panel-sim [--port N] [--config FILE]
-// Prints "PANEL_SIM_PORT=<port>" on its first line once it listens.
+// 127.0.0.1 only. Usage: panel-sim [--port N] [--config FILE] [--exit-with-parent]
+// Prints "PANEL_SIM_PORT=<port>" on its first line once it listens. With
+// --exit-with-parent it ends when its standard input reaches end of file, so
+// a test that dies never leaves it behind.
 #include "panelserver.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 int main(int argc, char *argv[])
@@ -15,6 +21,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     quint16 port = 0;
     QString configPath;
+    bool exitWithParent = false;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
@@ -25,10 +32,12 @@ int main(int argc, char *argv[])
                 return 2;
             }
             port = quint16(value);
+        } else if (args[i] == QLatin1String("--exit-with-parent")) {
+            exitWithParent = true;
         } else if (args[i] == QLatin1String("--config") && i + 1 < args.size()) {
             configPath = args[++i];
         } else {
-            std::cerr << "usage: panel-sim [--port N] [--config FILE]\n";
+            std::cerr << "usage: panel-sim [--port N] [--config FILE] [--exit-with-parent]\n";
             return 2;
         }
     }
@@ -56,6 +65,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         std::cout << "PANEL_SIM_PORT=" << bound << std::endl;
+        std::unique_ptr<QSocketNotifier> parentWatch;
+        if (exitWithParent) {
+            parentWatch = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+            QObject::connect(parentWatch.get(), &QSocketNotifier::activated, &app, [&parentWatch] {
+                char buffer[256];
+                if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+                    parentWatch->setEnabled(false);
+                    QCoreApplication::quit();
+                }
+            });
+        }
         return app.exec();
     } catch (const std::exception &e) {
         std::cerr << "panel-sim: " << e.what() << '\n';

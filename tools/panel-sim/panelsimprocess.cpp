@@ -48,7 +48,10 @@ bool PanelSimProcess::start(const nlohmann::ordered_json &config, std::chrono::m
 
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::SeparateChannels);
-    _process->start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"), configPath});
+    // The write channel stays open: when this process ends, the simulator
+    // sees end of file and ends too.
+    _process->start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"), configPath,
+                             QStringLiteral("--exit-with-parent")});
     QDeadlineTimer deadline(timeout);
     QByteArray out;
     while (!deadline.hasExpired()) {

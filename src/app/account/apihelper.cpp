@@ -21,7 +21,7 @@ QCoro::Task<ServerDownload> ApiHelper::getServerFromURL(const S &s, StatusCallba
         HttpBody body = co_await HttpUtils::instance().get(url);
         Utils::setTimeUpdateServer(QDateTime::currentMSecsSinceEpoch());
         if (body.isJson())
-            throw FormatError("node list is not text");
+            throw FormatError(std::string("node list is not text"));
         std::string payload = body.takeText();
         // (No conditional expressions with temporaries in coroutines: GCC 12
         // destroys such temporaries twice.)

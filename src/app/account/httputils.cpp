@@ -307,8 +307,15 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     if (status && (*status < 200 || *status > 299))
         throw fail(HttpError(HttpError::Kind::BadResponse, status,
                              "bad response: status " + std::to_string(*status), data));
-    if (raw->error() != QNetworkReply::NoError || !status)
-        throw fail(HttpError(HttpError::Kind::Connection, status, raw->errorString().toStdString()));
+    if (raw->error() != QNetworkReply::NoError || !status) {
+        // Qt's texts may quote the URL, whose query holds the token.
+        QString reason = raw->errorString();
+        reason.replace(target.toString(QUrl::FullyEncoded), maskedUrl(target));
+        reason.replace(target.toString(), maskedUrl(target));
+        if (hasToken)
+            reason.replace(*token, QStringLiteral("<token>"));
+        throw fail(HttpError(HttpError::Kind::Connection, status, reason.toStdString()));
+    }
 
     _lastStatusCode = status;
     qCDebug(lcHttp).noquote() << "answer" << *status << data.size() << "bytes";

@@ -21,19 +21,56 @@ namespace {
 #ifdef Q_OS_MACOS
 constexpr auto kProgramTimeout = std::chrono::seconds(5);
 
+// A fixed program and its fixed arguments. (Built outside the coroutines:
+// GCC 12 cannot initialise string-literal temporaries inside them.)
+struct FixedProgram {
+    QString program;
+    QStringList arguments;
+};
+
+FixedProgram computerNameProgram()
+{
+    return {QStringLiteral("/usr/sbin/scutil"), {QStringLiteral("--get"), QStringLiteral("ComputerName")}};
+}
+
+FixedProgram platformUuidProgram()
+{
+    return {QStringLiteral("/usr/sbin/ioreg"), {QStringLiteral("-rd1"), QStringLiteral("-c"), QStringLiteral("IOPlatformExpertDevice")}};
+}
+
+FixedProgram modelProgram()
+{
+    return {QStringLiteral("/usr/sbin/sysctl"), {QStringLiteral("-n"), QStringLiteral("hw.model")}};
+}
+
+std::string failureOf(const QString &program)
+{
+    return program.toStdString() + " failed";
+}
+
 // Standard output of a fixed program, trimmed; throws when it does not run cleanly.
-QCoro::Task<QString> runFixed(QString program, QStringList arguments)
+QCoro::Task<QString> runFixed(FixedProgram fixed)
 {
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
+    process.setProgram(fixed.program);
+    process.setArguments(fixed.arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    if (!co_await qCoro(process).start() || !co_await qCoro(process).waitForFinished(kProgramTimeout)
-        || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    const bool started = co_await qCoro(process).start();
+    const bool finished = started && co_await qCoro(process).waitForFinished(kProgramTimeout);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         process.kill();
-        throw MissingValue((program + QStringLiteral(" failed")).toStdString());
+        throw MissingValue(failureOf(fixed.program));
     }
     co_return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString uuidFromIoreg(const QString &out)
+{
+    static const QRegularExpression re(QStringLiteral("\"IOPlatformUUID\"\\s*=\\s*\"([^\"]+)\""));
+    const auto match = re.match(out);
+    if (!match.hasMatch())
+        throw MissingValue("IOPlatformUUID not found");
+    return match.captured(1);
 }
 #else
 // The first line of a small system file, trimmed; throws when it is missing or empty.
@@ -85,30 +122,28 @@ SystemDeviceInfo::SystemDeviceInfo(QString appVersion)
 
 QCoro::Task<QString> SystemDeviceInfo::computerName()
 {
+    QString name;
 #ifdef Q_OS_MACOS
     try {
-        const QString name = co_await runFixed(QStringLiteral("/usr/sbin/scutil"), {QStringLiteral("--get"), QStringLiteral("ComputerName")});
-        if (!name.isEmpty())
-            co_return name;
+        name = co_await runFixed(computerNameProgram());
     } catch (const std::exception &) {
+        name.clear();
     }
 #endif
-    const QString host = QSysInfo::machineHostName();
-    if (host.isEmpty())
-        throw MissingValue("no computer name");
-    co_return host;
+    if (name.isEmpty())
+        name = QSysInfo::machineHostName();
+    if (name.isEmpty())
+        throw MissingValue(std::string("no computer name"));
+    co_return name;
 }
 
 QCoro::Task<QString> SystemDeviceInfo::platformUuid()
 {
 #ifdef Q_OS_MACOS
-    const QString out = co_await runFixed(QStringLiteral("/usr/sbin/ioreg"),
-                                          {QStringLiteral("-rd1"), QStringLiteral("-c"), QStringLiteral("IOPlatformExpertDevice")});
-    static const QRegularExpression re(QStringLiteral("\"IOPlatformUUID\"\\s*=\\s*\"([^\"]+)\""));
-    const auto match = re.match(out);
-    if (!match.hasMatch())
-        throw MissingValue("IOPlatformUUID not found");
-    co_return match.captured(1);
+    // Hardware facts do not change while the program runs: asked once.
+    if (_uuid.isEmpty())
+        _uuid = uuidFromIoreg(co_await runFixed(platformUuidProgram()));
+    co_return _uuid;
 #else
     try {
         co_return readSystemFile(QStringLiteral("/etc/machine-id"));
@@ -121,7 +156,9 @@ QCoro::Task<QString> SystemDeviceInfo::platformUuid()
 QCoro::Task<QString> SystemDeviceInfo::modelIdentifier()
 {
 #ifdef Q_OS_MACOS
-    co_return co_await runFixed(QStringLiteral("/usr/sbin/sysctl"), {QStringLiteral("-n"), QStringLiteral("hw.model")});
+    if (_model.isEmpty())
+        _model = co_await runFixed(modelProgram());
+    co_return _model;
 #else
     // Virtual machines and containers often have no DMI data: a fixed word
     // keeps the identifier the same on every run.

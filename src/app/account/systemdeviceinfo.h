@@ -22,6 +22,8 @@ public:
 
 private:
     QString _appVersion;
+    QString _uuid;   // macOS: read once per run
+    QString _model;
 };
 
 }

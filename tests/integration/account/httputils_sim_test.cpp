@@ -205,6 +205,8 @@ TEST_F(HttpUtilsSim, DeviceFailuresNeverStopARequest)
 
 TEST_F(HttpUtilsSim, TracingNeverShowsTheTokenTheHwidOrAPassword)
 {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        GTEST_SKIP() << "QT_LOGGING_RULES overrides the rules this test sets";
     testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), QStringLiteral("tok-lan-7f3a")));
     QLoggingCategory::setFilterRules(QStringLiteral("tovana.account*.debug=true"));
     captured.clear();

@@ -3,7 +3,7 @@
 #include "storage/keychainsecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 
-#include "unit/storage/taskrunner.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovana;
-using storagetest::runTask;
+using testsupport::runTask;
 
 namespace {
 

@@ -296,7 +296,7 @@ protected:
     tovana::AppModel &model()
     {
         if (!appModel)
-            appModel = std::make_unique<tovana::AppModel>();
+            appModel = std::make_unique<tovana::AppModel>(nullptr, [] { return false; });
         return *appModel;
     }
 

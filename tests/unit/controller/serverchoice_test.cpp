@@ -35,8 +35,7 @@ TEST_P(ShownServer, FollowsTheListAndTheIndex)
     if (c.index)
         storeIndex(*c.index);
     ConnectionController &controller = make();
-    if (c.index)
-        testsupport::runTask(controller.initData());
+    testsupport::runTask(controller.initData());
 
     const Server shown = controller.getServer();
     EXPECT_EQ(shown.flag.value_or(""), c.flag);
@@ -49,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"AutomaticChoice", 3, -1, "AUTO", "Auto Server"},
                       ShownCase{"IndexBeyondTheList", 3, 7, "VN", "Hanoi 01"},
                       ShownCase{"SecondServer", 3, 1, "VN", "Singapore 02"},
-                      ShownCase{"NoIndexReadYet", 3, std::nullopt, "VN", "Hanoi 01"}),
+                      ShownCase{"NothingStoredMeansAutomatic", 3, std::nullopt, "AUTO", "Auto Server"}),
     [](const ::testing::TestParamInfo<ShownCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ServerChoice, AutomaticEntryCarriesItsTexts)

@@ -6,7 +6,7 @@
 #include "storage/memorysecurestore.h"
 
 #include "logcapture.h"
-#include "unit/storage/taskrunner.h"
+#include "support/testsupport.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>
@@ -131,7 +131,7 @@ TEST_F(CacheUtilTest, TextValuesRoundTripEnciphered)
         {"long", QString(5000, u'ế')},
     };
     for (const auto &c : cases) {
-        EXPECT_TRUE(storagetest::runTask(CacheUtil::setString(k(c.name), c.value))) << c.name;
+        EXPECT_TRUE(testsupport::runTask(CacheUtil::setString(k(c.name), c.value))) << c.name;
         const auto back = CacheUtil::getString(k(c.name));
         ASSERT_TRUE(back.has_value()) << c.name;
         EXPECT_EQ(*back, c.value) << c.name;
@@ -145,7 +145,7 @@ TEST_F(CacheUtilTest, TextValuesRoundTripEnciphered)
 TEST_F(CacheUtilTest, NumbersAndBooleansKeepTheirNativeType)
 {
     for (qint64 v : {qint64(0), qint64(-1), qint64(660), qint64(1735689600123), std::numeric_limits<qint64>::min()}) {
-        EXPECT_TRUE(storagetest::runTask(CacheUtil::setInt(k(Keys::TIME_SERVER), v)));
+        EXPECT_TRUE(testsupport::runTask(CacheUtil::setInt(k(Keys::TIME_SERVER), v)));
         EXPECT_EQ(CacheUtil::getInt(k(Keys::TIME_SERVER)), v);
     }
     const QVariant rawInt = prefs()->persisted().value(CacheUtil::encode(k(Keys::TIME_SERVER)));
@@ -153,9 +153,9 @@ TEST_F(CacheUtilTest, NumbersAndBooleansKeepTheirNativeType)
 
     EXPECT_FALSE(CacheUtil::getBool(k(Keys::ONBOARDED)));
     EXPECT_TRUE(CacheUtil::getBool(k(Keys::ONBOARDED), true));
-    EXPECT_TRUE(storagetest::runTask(CacheUtil::setBool(k(Keys::ONBOARDED), true)));
+    EXPECT_TRUE(testsupport::runTask(CacheUtil::setBool(k(Keys::ONBOARDED), true)));
     EXPECT_TRUE(CacheUtil::getBool(k(Keys::ONBOARDED)));
-    EXPECT_TRUE(storagetest::runTask(CacheUtil::setBool(k(Keys::ONBOARDED), false)));
+    EXPECT_TRUE(testsupport::runTask(CacheUtil::setBool(k(Keys::ONBOARDED), false)));
     EXPECT_FALSE(CacheUtil::getBool(k(Keys::ONBOARDED), true));
     EXPECT_EQ(prefs()->persisted().value(CacheUtil::encode(k(Keys::ONBOARDED))).typeId(), QMetaType::Bool);
     EXPECT_EQ(CacheUtil::getInt(k("never written")), std::nullopt);
@@ -204,7 +204,7 @@ TEST_F(CacheUtilTest, SecretsGoToTheSecureStoreOnly)
     };
     for (const auto &s : secrets) {
         EXPECT_TRUE(CacheUtil::isSecretKey(k(s.name)));
-        EXPECT_TRUE(storagetest::runTask(CacheUtil::setString(k(s.name), s.value)));
+        EXPECT_TRUE(testsupport::runTask(CacheUtil::setString(k(s.name), s.value)));
         EXPECT_EQ(CacheUtil::getString(k(s.name)), s.value);
         EXPECT_EQ(secure()->items().value(k(s.name)), s.value);
     }
@@ -214,13 +214,13 @@ TEST_F(CacheUtilTest, SecretsGoToTheSecureStoreOnly)
 
 TEST_F(CacheUtilTest, RemoveKeyDeletesOnlyTheSudoPassword)
 {
-    storagetest::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("tok")));
-    storagetest::runTask(CacheUtil::setString(k(Keys::PASSWORD), QStringLiteral("pw")));
-    storagetest::runTask(CacheUtil::setString(k(Keys::MAC_SUDO_PWD), QStringLiteral("sudo")));
-    storagetest::runTask(CacheUtil::setString(k(Keys::EMAIL), QStringLiteral("a@b.c")));
-    storagetest::runTask(CacheUtil::setBool(k(Keys::IS_LOGIN_WEB), true));
+    testsupport::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("tok")));
+    testsupport::runTask(CacheUtil::setString(k(Keys::PASSWORD), QStringLiteral("pw")));
+    testsupport::runTask(CacheUtil::setString(k(Keys::MAC_SUDO_PWD), QStringLiteral("sudo")));
+    testsupport::runTask(CacheUtil::setString(k(Keys::EMAIL), QStringLiteral("a@b.c")));
+    testsupport::runTask(CacheUtil::setBool(k(Keys::IS_LOGIN_WEB), true));
 
-    storagetest::runTask(CacheUtil::removeKey());
+    testsupport::runTask(CacheUtil::removeKey());
 
     EXPECT_EQ(CacheUtil::getString(k(Keys::MAC_SUDO_PWD)), std::nullopt);
     EXPECT_FALSE(secure()->items().contains(k(Keys::MAC_SUDO_PWD)));
@@ -236,7 +236,7 @@ TEST_F(CacheUtilTest, OpeningLoadsSecretsIntoMemory)
     auto store = std::make_shared<MemorySecureStore>();
     store->putRaw(k(Keys::AUTH_DATA), QStringLiteral("stored-token"));
     store->putRaw(k(Keys::MAC_SUDO_PWD), QStringLiteral("stored-sudo"));
-    storagetest::runTask(CacheUtil::initDataBase(prefsBackend, store));
+    testsupport::runTask(CacheUtil::initDataBase(prefsBackend, store));
     EXPECT_EQ(CacheUtil::getString(k(Keys::AUTH_DATA)), QStringLiteral("stored-token"));
     EXPECT_EQ(CacheUtil::getString(k(Keys::MAC_SUDO_PWD)), QStringLiteral("stored-sudo"));
     EXPECT_EQ(CacheUtil::getString(k(Keys::PASSWORD)), std::nullopt);
@@ -244,11 +244,11 @@ TEST_F(CacheUtilTest, OpeningLoadsSecretsIntoMemory)
 
 TEST_F(CacheUtilTest, RefusedWriteReportsFalseButReadsSeeIt)
 {
-    storagetest::runTask(CacheUtil::setBool(k(Keys::IS_LOAD_BALANCED), false));
+    testsupport::runTask(CacheUtil::setBool(k(Keys::IS_LOAD_BALANCED), false));
     prefs()->setRefuseWrites(true);
-    EXPECT_FALSE(storagetest::runTask(CacheUtil::setBool(k(Keys::IS_LOAD_BALANCED), true)));
-    EXPECT_FALSE(storagetest::runTask(CacheUtil::setString(k(Keys::EMAIL), QStringLiteral("x@y.z"))));
-    EXPECT_FALSE(storagetest::runTask(CacheUtil::setInt(k(Keys::DATA_INDEX), 3)));
+    EXPECT_FALSE(testsupport::runTask(CacheUtil::setBool(k(Keys::IS_LOAD_BALANCED), true)));
+    EXPECT_FALSE(testsupport::runTask(CacheUtil::setString(k(Keys::EMAIL), QStringLiteral("x@y.z"))));
+    EXPECT_FALSE(testsupport::runTask(CacheUtil::setInt(k(Keys::DATA_INDEX), 3)));
     // The in-memory copy changed at once...
     EXPECT_TRUE(CacheUtil::getBool(k(Keys::IS_LOAD_BALANCED)));
     EXPECT_EQ(CacheUtil::getString(k(Keys::EMAIL)), QStringLiteral("x@y.z"));
@@ -262,7 +262,7 @@ TEST_F(CacheUtilTest, FailingSecureStoreKeepsSecretInMemoryAndNeverInClear)
 {
     LogCapture log;
     secure()->setFailing(true);
-    EXPECT_FALSE(storagetest::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("tok-abc"))));
+    EXPECT_FALSE(testsupport::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("tok-abc"))));
     EXPECT_EQ(CacheUtil::getString(k(Keys::AUTH_DATA)), QStringLiteral("tok-abc"));
     EXPECT_TRUE(prefs()->persisted().isEmpty());
     const QStringList lines = log.linesStartingWith(QStringLiteral("Secure store: could not save AUTH_DATA"));
@@ -278,7 +278,7 @@ TEST_F(CacheUtilTest, ServerListIsStoredAsArrayOfObjectTexts)
     list[0].flag = "VN";
     list[1].name = "Tokyo";
     list[1].ping = 120;
-    EXPECT_TRUE(storagetest::runTask(CacheUtil::setList(list)));
+    EXPECT_TRUE(testsupport::runTask(CacheUtil::setList(list)));
 
     const auto stored = nlohmann::ordered_json::parse(CacheUtil::getString(k(Keys::DATA_LIST))->toStdString());
     ASSERT_TRUE(stored.is_array());
@@ -353,7 +353,7 @@ TEST_F(CacheUtilTest, DroppedWritesStillComplete)
 {
     auto store = std::make_shared<SlowSecureStore>();
     auto written = store->written;
-    storagetest::runTask(CacheUtil::initDataBase(std::make_shared<MemoryPreferenceBackend>(), store));
+    testsupport::runTask(CacheUtil::initDataBase(std::make_shared<MemoryPreferenceBackend>(), store));
 
     {
         // Temporaries for the arguments: nothing may refer to them after the call.

@@ -6,7 +6,7 @@
 #include "storage/settings.h"
 
 #include "logcapture.h"
-#include "unit/storage/taskrunner.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovana;
-using storagetest::runTask;
+using testsupport::runTask;
 
 namespace {
 QString k(const char *name) { return QString::fromLatin1(name); }

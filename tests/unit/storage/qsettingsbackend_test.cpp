@@ -3,7 +3,7 @@
 #include "storage/memorysecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 
-#include "unit/storage/taskrunner.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tovana;
-using storagetest::runTask;
+using testsupport::runTask;
 
 namespace {
 

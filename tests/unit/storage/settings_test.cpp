@@ -5,14 +5,14 @@
 
 #include "printers.h"
 
-#include "unit/storage/taskrunner.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace tovana;
-using storagetest::runTask;
+using testsupport::runTask;
 
 namespace {
 

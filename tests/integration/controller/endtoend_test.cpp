@@ -1,0 +1,284 @@
+// The connection controller with real parts on 127.0.0.1: the panel
+// simulator serves an account whose node list points at a local v2ray
+// server; the controller refreshes, imports, connects in proxy mode through
+// the core bridge (libcore.so), shows the connection, looks up the public IP
+// through the core's SOCKS inbound, disconnects and enters the guard.
+#include "localpeers.h"
+
+#include "account/deviceinfoservice.h"
+#include "account/encodeutil.h"
+#include "account/httputils.h"
+#include "engine/connectioncontroller.h"
+#include "engine/connectiontype.h"
+#include "engine/desktopservicehost.h"
+#include "engine/libcoredesktopservice.h"
+#include "engine/publicipclient.h"
+#include "frame/appmodel.h"
+#include "frame/navigator.h"
+#include "frame/statemodel.h"
+#include "frame/toaster.h"
+#include "panelsimprocess.h"
+#include "storage/appconfig.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+#include "storage/settings.h"
+#include "storage/webhelper.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace tovana;
+using namespace controllertest;
+using namespace std::chrono_literals;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr char kUuid[] = "0f4c7d2e-5b1a-4e8f-9c3d-6a2b1e0f7c55";
+const QString kConnected = QStringLiteral("CONNECTED");
+const QString kDisconnected = QStringLiteral("DISCONNECTED");
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+QByteArray readData(const QString &name)
+{
+    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/controller/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString vmessLink(int port)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("v"), QStringLiteral("2"));
+    o.insert(QStringLiteral("ps"), QStringLiteral("Local vmess"));
+    o.insert(QStringLiteral("add"), QStringLiteral("127.0.0.1"));
+    o.insert(QStringLiteral("port"), QString::number(port));
+    o.insert(QStringLiteral("id"), QString::fromLatin1(kUuid));
+    o.insert(QStringLiteral("aid"), QStringLiteral("0"));
+    o.insert(QStringLiteral("scy"), QStringLiteral("auto"));
+    o.insert(QStringLiteral("net"), QStringLiteral("tcp"));
+    o.insert(QStringLiteral("type"), QStringLiteral("none"));
+    o.insert(QStringLiteral("host"), QString());
+    o.insert(QStringLiteral("path"), QString());
+    o.insert(QStringLiteral("tls"), QString());
+    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64());
+}
+
+class FixedDevice : public DeviceInfoService {
+public:
+    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Mai's Mac"); }
+    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"); }
+    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
+    QString systemName() override { return QStringLiteral("macOS"); }
+    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
+    QString appVersion() override { return QStringLiteral("1.0.0"); }
+};
+
+class RecordingToaster : public Toaster {
+public:
+    void showToast(const QString &text, ToastType, std::chrono::milliseconds, std::optional<int>) override
+    {
+        texts << text;
+    }
+    void dismiss() override {}
+    QStringList texts;
+};
+
+class NullNavigator : public Navigator {
+public:
+    void push(RoutePage) override {}
+    void replace(RoutePage) override {}
+    void pop() override {}
+};
+
+// The product's lookup, with the way each request went written down.
+class RecordingIpSource : public PublicIpSource {
+public:
+    explicit RecordingIpSource(const ControllerTimings &timings)
+        : inner(std::make_shared<PublicIpClient>(timings))
+    {
+    }
+
+    QCoro::Task<PublicIpResponse> request(QUrl url, std::optional<int> socksPort) override
+    {
+        ports.push_back(socksPort);
+        const auto client = inner;
+        co_return co_await client->request(std::move(url), socksPort);
+    }
+
+    std::shared_ptr<PublicIpClient> inner;
+    std::vector<std::optional<int>> ports;
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libcore.so");
+        ASSERT_TRUE(QFile::exists(core)) << "no core bridge at " << core.toStdString();
+        qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+
+        // The v2ray server the node list points at.
+        const int vmessPort = PeerProcess::freePort();
+        QByteArray serverConfig = readData(QStringLiteral("v2ray-server.json"));
+        ASSERT_FALSE(serverConfig.isEmpty());
+        serverConfig.replace("@VMESS_PORT@", QByteArray::number(vmessPort)).replace("@UUID@", kUuid);
+        const QString serverPath = dir.filePath(QStringLiteral("v2ray-server.json"));
+        QFile out(serverPath);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(serverConfig);
+        out.close();
+        ASSERT_TRUE(v2ray.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), serverPath}, vmessPort))
+            << v2ray.error().toStdString();
+
+        // The panel, serving that node.
+        QByteArray panel = readData(QStringLiteral("panel.json"));
+        panel.replace("@VMESS_LINK@", vmessLink(vmessPort).toLatin1());
+        panelConfig = json::parse(panel.toStdString());
+        const AppConfig defaults = AppConfig::defaults();
+        panelConfig["payloadPassword"] = EncodeUtil(EncodeUtil::settingsFrom(defaults)).decode();
+        panelConfig["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
+        ASSERT_TRUE(sim.start(panelConfig)) << sim.error().toStdString();
+
+        CacheUtil::useInMemoryForTests();
+        Utils::clearListDataCache();
+        AppConfig config = defaults;
+        config.panelBaseUrl = sim.baseUrl();
+        config.publicIpUrl = sim.baseUrl() + QStringLiteral("/ip");
+        config.connectivityCheckUrl = sim.baseUrl() + QStringLiteral("/generate_204");
+        config.coreLibraryPath = core;
+        AppConfig::setInstanceForTests(config);
+        HttpUtils::Options options;
+        options.inactivityTimeout = 5s;
+        HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
+
+        // Signed in, proxy mode.
+        testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), QStringLiteral("tok-mai-e2e")));
+        testsupport::runTask(WebHelper::setLogin(true));
+        testsupport::runTask(setConnectionType(ConnectionType::proxy));
+    }
+
+    void TearDown() override
+    {
+        if (host)
+            testsupport::runTask(host->shutdown(5s), 20s);
+        controller.reset();
+        host.reset();
+        HttpUtils::setInstance(nullptr);
+        AppConfig::resetInstanceForTests();
+        sim.stop();
+        v2ray.stop();
+    }
+
+    void setPublicIpAnswer(const char *ip, const char *city)
+    {
+        json config = panelConfig;
+        config["ip"] = json{{"ip", ip}, {"city", city}, {"country", "VN"}};
+        sim.setConfig(config);
+    }
+
+    QTemporaryDir dir;
+    PeerProcess v2ray;
+    panelsim::PanelSimProcess sim;
+    json panelConfig;
+    RecordingToaster toaster;
+    NullNavigator navigator;
+    StateModel stateModel;
+    std::shared_ptr<DesktopServiceHost> host;
+    std::unique_ptr<ConnectionController> controller;
+};
+
+TEST_F(EndToEnd, RefreshImportConnectLookUpDisconnect)
+{
+    ControllerTimings timings;
+    timings.clockInterval = 100ms;
+    timings.cooldown = 1500ms;
+    timings.publicIpDelay = 300ms;
+    LibcoreDesktopService::Dependencies service;
+    service.trafficInterval = 250ms;
+    host = std::make_shared<DesktopServiceHost>(service);
+    auto ipSource = std::make_shared<RecordingIpSource>(timings);
+
+    ConnectionController::Dependencies deps;
+    deps.toaster = &toaster;
+    deps.navigator = &navigator;
+    deps.stateModel = &stateModel;
+    deps.timings = timings;
+    deps.serviceHost = host;
+    deps.publicIp = ipSource;
+    AppModel model(nullptr, [] { return false; });
+    controller = std::make_unique<ConnectionController>(&model, deps);
+    ConnectionController &c = *controller;
+
+    // Start-up: the core library, the direct public IP, the refresh and the import.
+    c.initState();
+    ASSERT_TRUE(c.vpnReady());
+    ASSERT_TRUE(waitUntil([&] { return c.serverCount() == 1 && c.publicIp().has_value(); }, 30s))
+        << "servers " << c.serverCount() << ", toasts: " << toaster.texts.join(" | ").toStdString();
+    EXPECT_EQ(c.publicIp(), std::optional<QString>("198.51.100.20"));
+    EXPECT_EQ(c.publicIpLocation(), std::optional<QString>("Direct City"));
+    EXPECT_EQ(ipSource->ports.front(), std::nullopt);
+    EXPECT_EQ(c.servers()->front().name, std::optional<std::string>("Local vmess"));
+    EXPECT_EQ(ConnectionController::canConnectXrayFromSub(), 0);
+    EXPECT_GT(stateModel.serverChangedAt(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !c.isUpdating(); }, 10s));
+
+    // Through the tunnel the panel's IP service answers differently.
+    setPublicIpAnswer("203.0.113.77", "Tunnel City");
+
+    ASSERT_TRUE(testsupport::runTask(c._handleManualConnectToggle(true, model), 30s));
+    ASSERT_TRUE(waitUntil([&] { return c.state() == kConnected && !c.isConnecting(); }, 30s))
+        << toaster.texts.join(" | ").toStdString();
+    EXPECT_EQ(c.connectedBalanced(), std::optional<bool>(false));
+
+    // The public IP through the SOCKS inbound.
+    ASSERT_TRUE(waitUntil([&] { return c.publicIp() == std::optional<QString>("203.0.113.77"); }, 30s))
+        << toaster.texts.join(" | ").toStdString();
+    EXPECT_EQ(c.publicIpLocation(), std::optional<QString>("Tunnel City"));
+    EXPECT_EQ(ipSource->ports.back(), std::optional<int>(host->service().socksPort()));
+
+    // The clock advances and the traffic grows.
+    ASSERT_TRUE(waitUntil([&] { return c.clockText() != QStringLiteral("00:00:00"); }, 10s));
+    const QString firstClock = c.clockText();
+    ASSERT_TRUE(waitUntil([&] { return c.clockText() > firstClock; }, 5s)) << firstClock.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return c.download() > 0 && c.upload() > 0; }, 10s));
+    const qint64 downloaded = c.download();
+    // The latency probe runs through the running core and adds traffic of its own.
+    ASSERT_TRUE(waitUntil([&] { return c.pingState().has_value() && *c.pingState() != -2; }, 30s));
+    EXPECT_GE(*c.pingState(), 0);
+    ASSERT_TRUE(waitUntil([&] { return c.download() > downloaded; }, 10s)) << downloaded;
+
+    // Switch off: disconnected, then the guard; the direct route answers anew.
+    setPublicIpAnswer("198.51.100.21", "Direct City");
+    ASSERT_TRUE(testsupport::runTask(c._handleManualConnectToggle(false, model), 30s));
+    ASSERT_TRUE(waitUntil([&] { return c.state() == kDisconnected; }, 10s));
+    EXPECT_TRUE(c.isCoolingDown());
+    EXPECT_FALSE(host->service().isRunning());
+    EXPECT_FALSE(testsupport::runTask(c._handleManualConnectToggle(true, model), 5s));
+    EXPECT_EQ(toaster.texts.last(), QStringLiteral("Vui Lòng Chờ 2 Giây..."));
+    ASSERT_TRUE(waitUntil([&] { return !c.isCoolingDown(); }, 5s));
+
+    // Back on the direct route.
+    ASSERT_TRUE(waitUntil([&] { return c.publicIp() == std::optional<QString>("198.51.100.21"); }, 15s));
+    EXPECT_EQ(ipSource->ports.back(), std::nullopt);
+}
+
+}
