@@ -2,7 +2,14 @@
 
 #include "frame/application.h"
 
+#include <QPointer>
+
 namespace tovana {
+
+namespace {
+// Shortest new password the registration and reset forms accept.
+constexpr qsizetype kMinNewPasswordLength = 6;
+}
 
 AuthForm::AuthForm(QObject *parent)
     : QObject(parent)
@@ -52,6 +59,58 @@ bool AuthForm::assign(bool &field, bool value)
     field = value;
     emit changed();
     return true;
+}
+
+void AuthForm::editField(QString &field, const QString &text, QString &error)
+{
+    if (isShown() && assign(field, text))
+        assign(error, QString());
+}
+
+void AuthForm::setSwitch(bool &field, bool value)
+{
+    if (isShown())
+        assign(field, value);
+}
+
+void AuthForm::finishRequest(bool ok, const QString &successText, const QString &failureText)
+{
+    if (!isShown())
+        return;
+    QPointer<AuthForm> self(this);
+    if (ok) {
+        toast(successText, ToastType::success);
+        emit closeRequested();
+    } else {
+        toast(failureText, ToastType::err);
+    }
+    if (self && self->isShown())
+        setBusy(false);
+}
+
+QString AuthForm::checkEmail(const QString &email)
+{
+    if (email.isEmpty())
+        return QStringLiteral("Vui lòng nhập email");
+    return QString();
+}
+
+QString AuthForm::checkNewPassword(const QString &password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("Vui lòng nhập mật khẩu");
+    if (password.size() < kMinNewPasswordLength)
+        return QStringLiteral("Mật khẩu tối thiểu 6 ký tự");
+    return QString();
+}
+
+QString AuthForm::checkConfirmPassword(const QString &confirm, const QString &password)
+{
+    if (confirm.isEmpty())
+        return QStringLiteral("Vui lòng xác nhận mật khẩu");
+    if (confirm != password)
+        return QStringLiteral("Mật khẩu xác nhận không khớp");
+    return QString();
 }
 
 }

@@ -38,6 +38,20 @@ protected:
     bool assign(QString &field, const QString &value);
     bool assign(bool &field, bool value);
     bool assign(int &field, int value);
+    // Typing into a field while the form is shown: takes the text and, when
+    // it changed, clears the field's error.
+    void editField(QString &field, const QString &text, QString &error);
+    // A switch of the form (hidden password, accepted terms) while it is shown.
+    void setSwitch(bool &field, bool value);
+    // Finishes the main button's request once its answer came: the success
+    // toast and a close request, or the failure toast; then the button is
+    // released if the form is still shown. Nothing happens once it is closed.
+    void finishRequest(bool ok, const QString &successText, const QString &failureText);
+
+    // The checks of a form that sets a new password: empty text when valid.
+    static QString checkEmail(const QString &email);
+    static QString checkNewPassword(const QString &password);
+    static QString checkConfirmPassword(const QString &confirm, const QString &password);
 
 private:
     bool _busy = false;

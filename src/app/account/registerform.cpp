@@ -6,10 +6,6 @@
 
 namespace tovana {
 
-namespace {
-constexpr qsizetype kMinPasswordLength = 6;
-}
-
 RegisterForm::RegisterForm(QObject *parent, std::optional<WebModel> web)
     : AuthForm(parent)
     , _web(std::move(web))
@@ -18,20 +14,17 @@ RegisterForm::RegisterForm(QObject *parent, std::optional<WebModel> web)
 
 void RegisterForm::setEmail(const QString &text)
 {
-    if (isShown() && assign(_email, text))
-        assign(_emailError, QString());
+    editField(_email, text, _emailError);
 }
 
 void RegisterForm::setPassword(const QString &text)
 {
-    if (isShown() && assign(_password, text))
-        assign(_passwordError, QString());
+    editField(_password, text, _passwordError);
 }
 
 void RegisterForm::setConfirmPassword(const QString &text)
 {
-    if (isShown() && assign(_confirm, text))
-        assign(_confirmError, QString());
+    editField(_confirm, text, _confirmError);
 }
 
 void RegisterForm::setInviteCode(const QString &text)
@@ -42,20 +35,17 @@ void RegisterForm::setInviteCode(const QString &text)
 
 void RegisterForm::setPasswordHidden(bool hidden)
 {
-    if (isShown())
-        assign(_passwordHidden, hidden);
+    setSwitch(_passwordHidden, hidden);
 }
 
 void RegisterForm::setConfirmHidden(bool hidden)
 {
-    if (isShown())
-        assign(_confirmHidden, hidden);
+    setSwitch(_confirmHidden, hidden);
 }
 
 void RegisterForm::setTermsAccepted(bool accepted)
 {
-    if (isShown())
-        assign(_termsAccepted, accepted);
+    setSwitch(_termsAccepted, accepted);
 }
 
 void RegisterForm::registerAccount()
@@ -72,19 +62,9 @@ QCoro::Task<void> RegisterForm::_register()
     const QString confirm = _confirm;
     const QString invite = _invite.trimmed();
 
-    assign(_emailError, email.isEmpty() ? QStringLiteral("Vui lòng nhập email") : QString());
-    QString passwordError;
-    if (password.isEmpty())
-        passwordError = QStringLiteral("Vui lòng nhập mật khẩu");
-    else if (password.size() < kMinPasswordLength)
-        passwordError = QStringLiteral("Mật khẩu tối thiểu 6 ký tự");
-    assign(_passwordError, passwordError);
-    QString confirmError;
-    if (confirm.isEmpty())
-        confirmError = QStringLiteral("Vui lòng xác nhận mật khẩu");
-    else if (confirm != password)
-        confirmError = QStringLiteral("Mật khẩu xác nhận không khớp");
-    assign(_confirmError, confirmError);
+    assign(_emailError, checkEmail(email));
+    assign(_passwordError, checkNewPassword(password));
+    assign(_confirmError, checkConfirmPassword(confirm, password));
 
     if (!_termsAccepted) {
         toast(QStringLiteral("Bạn cần đồng ý điều khoản dịch vụ"), ToastType::err);
@@ -103,16 +83,9 @@ QCoro::Task<void> RegisterForm::_register()
     request["recaptcha_data"] = std::string();
     const bool ok = co_await postAuthRequest(_web.value_or(WebModel::getWeb()),
                                              QStringLiteral("api/v3/passport/auth/register"), std::move(request));
-    if (!self || !self->isShown())
+    if (!self)
         co_return;
-    if (ok) {
-        toast(QStringLiteral("Đăng ký thành công"), ToastType::success);
-        emit closeRequested();
-    } else {
-        toast(QStringLiteral("Đăng ký thất bại"), ToastType::err);
-    }
-    if (self && self->isShown())
-        setBusy(false);
+    finishRequest(ok, QStringLiteral("Đăng ký thành công"), QStringLiteral("Đăng ký thất bại"));
 }
 
 }

@@ -8,10 +8,6 @@
 
 namespace tovana {
 
-namespace {
-constexpr qsizetype kMinPasswordLength = 6;
-}
-
 ResetPasswordForm::ResetPasswordForm(QObject *parent, std::optional<WebModel> web)
     : AuthForm(parent)
     , _web(std::move(web))
@@ -31,38 +27,32 @@ QString ResetPasswordForm::sendCodeLabel() const
 
 void ResetPasswordForm::setEmail(const QString &text)
 {
-    if (isShown() && assign(_email, text))
-        assign(_emailError, QString());
+    editField(_email, text, _emailError);
 }
 
 void ResetPasswordForm::setCode(const QString &text)
 {
-    if (isShown() && assign(_code, text))
-        assign(_codeError, QString());
+    editField(_code, text, _codeError);
 }
 
 void ResetPasswordForm::setPassword(const QString &text)
 {
-    if (isShown() && assign(_password, text))
-        assign(_passwordError, QString());
+    editField(_password, text, _passwordError);
 }
 
 void ResetPasswordForm::setConfirmPassword(const QString &text)
 {
-    if (isShown() && assign(_confirm, text))
-        assign(_confirmError, QString());
+    editField(_confirm, text, _confirmError);
 }
 
 void ResetPasswordForm::setPasswordHidden(bool hidden)
 {
-    if (isShown())
-        assign(_passwordHidden, hidden);
+    setSwitch(_passwordHidden, hidden);
 }
 
 void ResetPasswordForm::setConfirmHidden(bool hidden)
 {
-    if (isShown())
-        assign(_confirmHidden, hidden);
+    setSwitch(_confirmHidden, hidden);
 }
 
 void ResetPasswordForm::dispose()
@@ -145,20 +135,10 @@ QCoro::Task<void> ResetPasswordForm::_resetPassword()
     const QString password = _password;
     const QString confirm = _confirm;
 
-    assign(_emailError, email.isEmpty() ? QStringLiteral("Vui lòng nhập email") : QString());
+    assign(_emailError, checkEmail(email));
     assign(_codeError, code.isEmpty() ? QStringLiteral("Vui lòng nhập mã xác minh") : QString());
-    QString passwordError;
-    if (password.isEmpty())
-        passwordError = QStringLiteral("Vui lòng nhập mật khẩu");
-    else if (password.size() < kMinPasswordLength)
-        passwordError = QStringLiteral("Mật khẩu tối thiểu 6 ký tự");
-    assign(_passwordError, passwordError);
-    QString confirmError;
-    if (confirm.isEmpty())
-        confirmError = QStringLiteral("Vui lòng xác nhận mật khẩu");
-    else if (confirm != password)
-        confirmError = QStringLiteral("Mật khẩu xác nhận không khớp");
-    assign(_confirmError, confirmError);
+    assign(_passwordError, checkNewPassword(password));
+    assign(_confirmError, checkConfirmPassword(confirm, password));
     if (!_emailError.isEmpty() || !_codeError.isEmpty() || !_passwordError.isEmpty() || !_confirmError.isEmpty())
         co_return;
 
@@ -171,16 +151,9 @@ QCoro::Task<void> ResetPasswordForm::_resetPassword()
     request["recaptcha_data"] = std::string();
     const bool ok = co_await postAuthRequest(_web.value_or(WebModel::getWeb()),
                                              QStringLiteral("api/v3/passport/auth/forget"), std::move(request));
-    if (!self || !self->isShown())
+    if (!self)
         co_return;
-    if (ok) {
-        toast(QStringLiteral("Đổi mật khẩu thành công"), ToastType::success);
-        emit closeRequested();
-    } else {
-        toast(QStringLiteral("Đổi mật khẩu thất bại"), ToastType::err);
-    }
-    if (self && self->isShown())
-        setBusy(false);
+    finishRequest(ok, QStringLiteral("Đổi mật khẩu thành công"), QStringLiteral("Đổi mật khẩu thất bại"));
 }
 
 }

@@ -52,8 +52,7 @@ void SignInForm::setPassword(const QString &password)
 
 void SignInForm::setPasswordHidden(bool hidden)
 {
-    if (isShown())
-        assign(_passwordHidden, hidden);
+    setSwitch(_passwordHidden, hidden);
 }
 
 void SignInForm::setResult(const QString &text, bool success)

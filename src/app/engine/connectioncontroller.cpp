@@ -412,7 +412,7 @@ QCoro::Task<bool> ConnectionController::connect(std::optional<std::vector<Server
     if (service.isRunning()) {
         // A connection kept from an earlier home screen: its next traffic
         // sample shows it here; starting again would change nothing.
-        qCDebug(lcEngine).noquote() << QStringLiteral("Log Desktop: ") + QStringLiteral("Already running, stop first");
+        qCDebug(lcEngine).noquote() << QStringLiteral("Connect skipped: a connection is still running");
         co_return false;
     }
     std::optional<QString> primary;

@@ -170,7 +170,9 @@ protected:
         options.inactivityTimeout = 5s;
         HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
 
-        // Signed in, proxy mode.
+        // Signed in, proxy mode. Routing without the zone list: its sniffing
+        // asks for "quic", which the v2ray 4.34 behind the Linux bridge lacks.
+        testsupport::runTask(Utils::setIsOptimizeRouting(false));
         testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), QStringLiteral("tok-mai-e2e")));
         testsupport::runTask(WebHelper::setLogin(true));
         testsupport::runTask(setConnectionType(ConnectionType::proxy));
@@ -260,11 +262,17 @@ TEST_F(EndToEnd, RefreshImportConnectLookUpDisconnect)
     const QString firstClock = c.clockText();
     ASSERT_TRUE(waitUntil([&] { return c.clockText() > firstClock; }, 5s)) << firstClock.toStdString();
     ASSERT_TRUE(waitUntil([&] { return c.download() > 0 && c.upload() > 0; }, 10s));
-    const qint64 downloaded = c.download();
-    // The latency probe runs through the running core and adds traffic of its own.
+    // The latency probe runs through the running core.
     ASSERT_TRUE(waitUntil([&] { return c.pingState().has_value() && *c.pingState() != -2; }, 30s));
     EXPECT_GE(*c.pingState(), 0);
-    ASSERT_TRUE(waitUntil([&] { return c.download() > downloaded; }, 10s)) << downloaded;
+    // More traffic through the inbound shows in the next samples.
+    const qint64 downloaded = c.download();
+    const qint64 uploaded = c.upload();
+    const PublicIpResponse extra = testsupport::runTask(
+        PublicIpClient(timings).request(QUrl(sim.baseUrl() + QStringLiteral("/ip")), host->service().socksPort()), 20s);
+    EXPECT_EQ(extra.statusCode, 200);
+    ASSERT_TRUE(waitUntil([&] { return c.download() > downloaded && c.upload() > uploaded; }, 10s))
+        << downloaded << " " << uploaded;
 
     // Switch off: disconnected, then the guard; the direct route answers anew.
     setPublicIpAnswer("198.51.100.21", "Direct City");
