@@ -32,6 +32,9 @@ configure_and_build() {
   # Paths relative to the checkout, so that another clone of the project hits the same cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TOVANA_ROOT}"
   export CCACHE_NOHASHDIR=1
+  # Qt's test library adds the test's absolute source and build folders as
+  # macros; nothing here reads them (no QFINDTESTDATA), so they do not split the cache.
+  export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     log "configuring $BUILD_DIR"
     cmake -S "$TOVANA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"

@@ -2,6 +2,7 @@
 // builds the configuration of one server or of a balanced group and prints the
 // result as JSON. A build failure goes to standard error with exit code 2.
 #include "command.h"
+#include "optionvalues.h"
 
 #include "config/xrayconfigbuilder.h"
 #include "engine/presetsettings.h"
@@ -67,20 +68,15 @@ std::optional<Options> parseArgs(const tovana::cli::Args &args)
             if ((name == "--balanced" || name == "--optimize") && !inlineValue) {
                 (name == "--balanced" ? o.balanced : o.optimize) = true;
             } else if (name == "--strategy") {
-                const auto v = value();
-                const auto s = v ? tovana::loadBalancingStrategyFromName(*v) : std::nullopt;
-                if (!s) {
-                    std::cerr << "tovana-cli build: --strategy takes leastPing, leastLoad or roundRobin\n";
+                const auto s = tovana::cli::strategyOption("build", value());
+                if (!s)
                     return std::nullopt;
-                }
                 o.strategy = *s;
             } else if (name == "--dns") {
-                const auto v = value();
-                if (!v || v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '3') {
-                    std::cerr << "tovana-cli build: --dns takes 0 to 3\n";
+                const auto dns = tovana::cli::dnsOption("build", value());
+                if (!dns)
                     return std::nullopt;
-                }
-                o.dns = (*v)[0] - '0';
+                o.dns = *dns;
             } else if (name == "--name") {
                 const auto v = value();
                 if (!v) {

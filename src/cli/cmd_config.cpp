@@ -1,6 +1,7 @@
 // tovana-cli config [--dns N] DATA: the configuration the core gets for one
 // server's data (a share link or a JSON configuration).
 #include "command.h"
+#include "optionvalues.h"
 
 #include "config/configutils.h"
 
@@ -32,13 +33,6 @@ std::optional<std::string> readData(const std::string &arg)
     return text;
 }
 
-std::optional<int> dnsPreset(const std::string &text)
-{
-    if (text.size() != 1 || text[0] < '0' || text[0] > '3')
-        return std::nullopt;
-    return text[0] - '0';
-}
-
 int runConfig(const tovana::cli::Args &args)
 {
     int dns = 0;
@@ -47,7 +41,7 @@ int runConfig(const tovana::cli::Args &args)
         const auto &a = args[i];
         if (a == "--dns" || a.starts_with("--dns=")) {
             const auto value = a == "--dns" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(6);
-            const auto n = dnsPreset(value);
+            const auto n = tovana::cli::dnsPreset(value);
             if (!n) {
                 std::cerr << "tovana-cli config: --dns takes 0 to 3\n" << kUsage;
                 return 2;

@@ -5,6 +5,7 @@
 // undone, the core stopped) and the program exits 0. Exit code 1 when the
 // connection could not be started, 2 for bad arguments or a failed build.
 #include "command.h"
+#include "optionvalues.h"
 
 #include "config/xrayconfigbuilder.h"
 #include "engine/connectiontype.h"
@@ -83,20 +84,15 @@ std::optional<Options> parseArgs(const tovana::cli::Args &args)
                 return std::nullopt;
             }
         } else if (a == "--strategy") {
-            const auto v = value();
-            const auto s = v ? tovana::loadBalancingStrategyFromName(*v) : std::nullopt;
-            if (!s) {
-                std::cerr << "tovana-cli connect: --strategy takes leastPing, leastLoad or roundRobin\n";
+            const auto s = tovana::cli::strategyOption("connect", value());
+            if (!s)
                 return std::nullopt;
-            }
             o.strategy = *s;
         } else if (a == "--dns") {
-            const auto v = value();
-            if (!v || v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '3') {
-                std::cerr << "tovana-cli connect: --dns takes 0 to 3\n";
+            const auto dns = tovana::cli::dnsOption("connect", value());
+            if (!dns)
                 return std::nullopt;
-            }
-            o.dns = (*v)[0] - '0';
+            o.dns = *dns;
         } else {
             std::cerr << "tovana-cli connect: unknown option " << a << '\n';
             return std::nullopt;

@@ -70,6 +70,7 @@ std::string CoreBridge::startCore(const std::string &configJson)
     const Located located = locate();
     if (!located.executable)
         return located.error;
+    CoreConfig::adaptToCore(base, located.executable->kind);
 
     // The ports the configuration names are kept from the probes while it runs.
     std::vector<PortAllocator::Lease> inboundLeases;
@@ -171,6 +172,7 @@ int64_t CoreBridge::measureOutboundDelay(const std::string &configJson, const st
     const Located located = locate();
     if (!located.executable)
         return -1;
+    CoreConfig::adaptToCore(base, located.executable->kind);
 
     for (int attempt = 0; attempt < startAttempts; ++attempt) {
         PortAllocator::Lease lease = PortAllocator::instance().reserve();

@@ -198,4 +198,30 @@ const InboundEndpoint *CoreConfig::firstOf(const std::vector<InboundEndpoint> &e
     return it == endpoints.end() ? nullptr : &*it;
 }
 
+
+void CoreConfig::adaptToCore(Json &config, CoreKind kind)
+{
+    if (kind != CoreKind::V2Ray || !config.is_object())
+        return;
+    auto inbounds = config.find("inbounds");
+    if (inbounds == config.end() || !inbounds->is_array())
+        return;
+    for (Json &inbound : *inbounds) {
+        if (!inbound.is_object())
+            continue;
+        auto sniffing = inbound.find("sniffing");
+        if (sniffing == inbound.end() || !sniffing->is_object())
+            continue;
+        auto dest = sniffing->find("destOverride");
+        if (dest == sniffing->end() || !dest->is_array())
+            continue;
+        Json kept = Json::array();
+        for (const Json &protocol : *dest) {
+            if (!(protocol.is_string() && protocol.get<std::string>() == "quic"))
+                kept.push_back(protocol);
+        }
+        *dest = std::move(kept);
+    }
+}
+
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coreexecutable.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -37,6 +39,11 @@ public:
     // on 127.0.0.1:socksPort (it keeps the tag of the first SOCKS inbound so routing
     // rules naming it still apply) and no API section, which would bind a port of its own.
     static Json forProbe(const Json &config, int socksPort);
+
+    // Drops what the given core does not understand and would refuse the whole
+    // configuration for. V2Ray 4 has no QUIC sniffer: "quic" is taken out of every
+    // inbound's sniffing destOverride (Xray keeps it).
+    static void adaptToCore(Json &config, CoreKind kind);
 
     // The inbounds with a fixed TCP port, with the address a local client reaches them at.
     static std::vector<InboundEndpoint> endpoints(const Json &config);

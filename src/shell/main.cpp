@@ -24,6 +24,16 @@ void closeWindowsAfter(int ms)
     });
 }
 
+// Stops what the application holds, then leaves the event loop; once only.
+void quitCleanly()
+{
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
+    QCoro::connect(tovana::stopApp(), qApp, [] { QCoreApplication::quit(); });
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -51,6 +61,12 @@ int main(int argc, char *argv[])
     tovana::shell::registerGeneratedPlugins();
 
     QQmlApplicationEngine engine;
+    // Closing the window or choosing Quit ends the connection first, then the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::disconnect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, quitCleanly);
+    QObject::connect(&engine, &QQmlEngine::quit, &app, quitCleanly);
+
     const int closeAfterMs = parser.isSet(closeAfter) ? parser.value(closeAfter).toInt() : -1;
     // Start inside the event loop, so that a failure can end it.
     QTimer::singleShot(0, &app, [&engine, closeAfterMs] {

@@ -63,16 +63,16 @@ inline void runTask(QCoro::Task<void> task, std::chrono::milliseconds timeout = 
 }
 
 
-// The repository's root, for fixtures under tests/data.
+// The repository's root, for fixtures under tests/data (set by the shared test main).
 inline QString sourceDir()
 {
-    return qEnvironmentVariable("TOVANA_SOURCE_DIR", QStringLiteral(TOVANA_SOURCE_DIR_DEFAULT));
+    return qEnvironmentVariable("TOVANA_SOURCE_DIR");
 }
 
 // The build tree, for the programs and libraries under bin/ and lib/.
 inline QString binaryDir()
 {
-    return qEnvironmentVariable("TOVANA_BINARY_DIR", QStringLiteral(TOVANA_BINARY_DIR_DEFAULT));
+    return qEnvironmentVariable("TOVANA_BINARY_DIR");
 }
 
 }

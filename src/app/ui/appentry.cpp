@@ -1,5 +1,8 @@
 #include "ui/appentry.h"
 
+#include "engine/desktopservicehost.h"
+#include "engine/macostunhelper.h"
+#include "engine/moderecovery.h"
 #include "frame/framelog.h"
 #include "frame/platformservices.h"
 #include "storage/cacheutil.h"
@@ -22,7 +25,17 @@ QCoro::Task<bool> startApp(QQmlApplicationEngine &engine)
     if (!secure)
         secure = std::make_shared<KeychainSecureStore>();
     co_await CacheUtil::initDataBase(std::move(prefs), std::move(secure));
+    // A system proxy or TUN routes left behind by a crash are undone before
+    // anything else can touch the network settings.
+    co_await ModeRecovery::recoverIfNeeded();
     co_return showRoot(engine);
+}
+
+QCoro::Task<void> stopApp()
+{
+    using namespace std::chrono_literals;
+    co_await DesktopServiceHost::shared()->shutdown(5s);
+    co_await MacosTunHelper::instance().forgetStoredPassword();
 }
 
 bool showRoot(QQmlApplicationEngine &engine)

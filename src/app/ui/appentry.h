@@ -16,4 +16,9 @@ QCoro::Task<bool> startApp(QQmlApplicationEngine &engine);
 // The same with the store already open (tests).
 bool showRoot(QQmlApplicationEngine &engine);
 
+// Ends what the application holds before the process exits: the connection
+// (system proxy or TUN mode undone, core stopped) within a bounded time, and
+// the administrator password kept for this run.
+QCoro::Task<void> stopApp();
+
 }

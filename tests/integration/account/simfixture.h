@@ -1,13 +1,8 @@
 #pragma once
 
-#include "account/encodeutil.h"
 #include "account/httputils.h"
-#include "panelsimprocess.h"
-#include "storage/appconfig.h"
-#include "storage/cacheutil.h"
+#include "support/panelsimfixture.h"
 #include "support/testsupport.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -26,52 +21,21 @@ public:
     QString appVersion() override { return QStringLiteral("1.0.0"); }
 };
 
-inline nlohmann::ordered_json panelConfig()
-{
-    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/account/panel.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing panel.json");
-    auto config = nlohmann::ordered_json::parse(file.readAll().toStdString());
-    // The panel enciphers node lists with the password the client's built-in
-    // configuration yields.
-    const auto defaults = tovana::AppConfig::defaults();
-    config["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
-    config["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
-    return config;
-}
-
 // One simulator for the whole suite, reset before every test; a fresh store,
 // configuration and HTTP client per test.
-class SimTest : public ::testing::Test {
+class SimTest : public testsupport::PanelSimFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = std::make_unique<panelsim::PanelSimProcess>();
-        if (!sim->start(panelConfig()))
-            FAIL() << sim->error().toStdString();
-    }
+    static void SetUpTestSuite() { startSim(QStringLiteral("tests/data/account/panel.json")); }
 
-    static void TearDownTestSuite() { sim.reset(); }
+    static void TearDownTestSuite() { stopSim(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim && sim->isRunning());
-        sim->reset();
-        tovana::CacheUtil::useInMemoryForTests();
-        tovana::AppConfig config = tovana::AppConfig::defaults();
-        config.panelBaseUrl = sim->baseUrl();
-        tovana::AppConfig::setInstanceForTests(config);
         device = std::make_shared<FakeDevice>();
-        tovana::HttpUtils::Options options;
-        options.inactivityTimeout = std::chrono::milliseconds(600);
-        tovana::HttpUtils::setInstance(std::make_unique<tovana::HttpUtils>(options, device));
+        setUpClient(device);
     }
 
-    void TearDown() override
-    {
-        tovana::HttpUtils::setInstance(nullptr);
-        tovana::AppConfig::resetInstanceForTests();
-    }
+    void TearDown() override { tearDownClient(); }
 
     static QString url(const char *path) { return sim->baseUrl() + u'/' + QString::fromLatin1(path); }
     static tovana::HttpUtils &http() { return tovana::HttpUtils::instance(); }
@@ -88,7 +52,6 @@ protected:
         return std::nullopt;
     }
 
-    inline static std::unique_ptr<panelsim::PanelSimProcess> sim;
     std::shared_ptr<FakeDevice> device;
 };
 

@@ -1,22 +1,19 @@
 #pragma once
 
 #include "account/deviceinfoservice.h"
-#include "account/encodeutil.h"
 #include "account/httputils.h"
 #include "account/webmodel.h"
 #include "frame/application.h"
 #include "frame/navigator.h"
 #include "frame/router.h"
 #include "frame/toaster.h"
-#include "panelsimprocess.h"
-#include "storage/appconfig.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
+#include "support/panelsimfixture.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -74,14 +71,7 @@ public:
 
 inline json panelConfig()
 {
-    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/accountapi/panel.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing tests/data/accountapi/panel.json");
-    json config = json::parse(file.readAll().toStdString());
-    const auto defaults = tovana::AppConfig::defaults();
-    config["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
-    config["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
-    return config;
+    return testsupport::panelSimConfig(QStringLiteral("tests/data/accountapi/panel.json"));
 }
 
 // Runs the event loop until `done` holds, at most `timeout`.
@@ -95,28 +85,17 @@ inline bool waitUntil(const std::function<bool()> &done, std::chrono::millisecon
 
 // One simulator for the suite, reset before every test; a fresh store,
 // configuration, HTTP client, toast, screen stack and route table per test.
-class ApiSimTest : public ::testing::Test {
+class ApiSimTest : public testsupport::PanelSimFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        sim = std::make_unique<panelsim::PanelSimProcess>();
-        if (!sim->start(panelConfig()))
-            FAIL() << sim->error().toStdString();
-    }
+    static void SetUpTestSuite() { startSim(QStringLiteral("tests/data/accountapi/panel.json")); }
 
-    static void TearDownTestSuite() { sim.reset(); }
+    static void TearDownTestSuite() { stopSim(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim && sim->isRunning());
-        sim->reset();
-        tovana::CacheUtil::useInMemoryForTests();
-        tovana::AppConfig config = tovana::AppConfig::defaults();
-        config.panelBaseUrl = sim->baseUrl();
-        tovana::AppConfig::setInstanceForTests(config);
-        tovana::HttpUtils::Options options;
-        options.inactivityTimeout = std::chrono::milliseconds(600);
-        tovana::HttpUtils::setInstance(std::make_unique<tovana::HttpUtils>(options, std::make_shared<FixedDevice>()));
+        setUpClient(std::make_shared<FixedDevice>());
+        if (HasFatalFailure())
+            return;
         router.define(QStringLiteral("/login"), [](const tovana::RouteMatch &) { return tovana::RoutePage::direct(QStringLiteral("/login")); });
         router.define(QStringLiteral("/dashboard"), [](const tovana::RouteMatch &) { return tovana::RoutePage::direct(QStringLiteral("/dashboard")); });
         tovana::Application::setRouter(&router);
@@ -129,8 +108,7 @@ protected:
         tovana::Application::setRouter(nullptr);
         tovana::Application::setNavigator(nullptr);
         tovana::Application::setToaster(nullptr);
-        tovana::HttpUtils::setInstance(nullptr);
-        tovana::AppConfig::resetInstanceForTests();
+        tearDownClient();
     }
 
     static tovana::WebModel web() { return tovana::WebModel(sim->baseUrl()); }
@@ -173,7 +151,6 @@ protected:
         sim->addFault(extra);
     }
 
-    inline static std::unique_ptr<panelsim::PanelSimProcess> sim;
     tovana::Router router;
     RecordingNavigator navigator;
     RecordingToaster toaster;

@@ -37,7 +37,7 @@ size_t countBytes(char *, size_t size, size_t count, void *user)
 std::string BridgeTestEnv::fixture(const std::string &name, const std::map<std::string, std::string> &values)
 {
     const char *source = std::getenv("TOVANA_SOURCE_DIR");
-    const std::string path = std::string(source ? source : TOVANA_SOURCE_DIR_DEFAULT) + "/tests/data/corebridge/" + name;
+    const std::string path = std::string(source ? source : "") + "/tests/data/corebridge/" + name;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("missing fixture " + path);

@@ -20,7 +20,7 @@ namespace {
 std::string fixturePath(const std::string &name)
 {
     const char *source = std::getenv("TOVANA_SOURCE_DIR");
-    return std::string(source ? source : TOVANA_SOURCE_DIR_DEFAULT) + "/tests/data/corebridge/" + name;
+    return std::string(source ? source : "") + "/tests/data/corebridge/" + name;
 }
 
 class CoreBridgeLifecycle : public ::testing::Test

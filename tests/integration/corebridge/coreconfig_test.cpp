@@ -99,6 +99,23 @@ TEST(CoreConfig, EndpointsAreTheInboundsALocalClientCanReach)
     EXPECT_EQ(CoreConfig::firstOf(endpoints, "vmess"), nullptr);
 }
 
+TEST(CoreConfig, V2RayDropsOnlyTheQuicSnifferXrayKeepsIt)
+{
+    const char *text = R"({"inbounds": [
+        {"tag": "in_proxy", "port": 1, "protocol": "socks",
+         "sniffing": {"enabled": true, "destOverride": ["http", "tls", "quic"], "routeOnly": true}},
+        {"tag": "in_http", "port": 2, "protocol": "http"}]})";
+    Json v2ray = CoreConfig::parse(text);
+    CoreConfig::adaptToCore(v2ray, CoreKind::V2Ray);
+    EXPECT_EQ(v2ray["inbounds"][0]["sniffing"],
+              Json::parse(R"({"enabled": true, "destOverride": ["http", "tls"], "routeOnly": true})"));
+    EXPECT_EQ(v2ray["inbounds"][1], CoreConfig::parse(text)["inbounds"][1]);
+
+    Json xray = CoreConfig::parse(text);
+    CoreConfig::adaptToCore(xray, CoreKind::Xray);
+    EXPECT_EQ(xray, CoreConfig::parse(text));
+}
+
 TEST(CoreConfig, RejectsWhatIsNotAnObject)
 {
     for (const char *text : {"", "{", "[]", "42", "\"text\""})

@@ -55,7 +55,7 @@ inline nlohmann::ordered_json cleanOutbound(const std::string &link)
 inline std::string dataDir()
 {
     const char *root = std::getenv("TOVANA_SOURCE_DIR");
-    return std::string(root ? root : TOVANA_SOURCE_DIR_DEFAULT) + "/tests/data/links";
+    return std::string(root ? root : "") + "/tests/data/links";
 }
 
 inline std::string readFile(const std::string &path)
