@@ -22,10 +22,13 @@ function(tovana_subsystem name)
   target_compile_options(tovana_${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# tovana_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# tovana_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCAL_PROXY_PORTS])
 # One GoogleTest executable; its cases are discovered when ctest runs.
+# LOCAL_PROXY_PORTS: the cases start connections that prefer the fixed local
+# ports (10809, 10810) and check them afterwards, so they never run alongside
+# another such case under ctest -j.
 function(tovana_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "LOCAL_PROXY_PORTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -35,13 +38,17 @@ function(tovana_gtest name)
   if(ARG_LABELS)
     list(GET ARG_LABELS 0 _label)
   endif()
+  set(_lock "")
+  if(ARG_LOCAL_PROXY_PORTS)
+    set(_lock RESOURCE_LOCK local_proxy_ports)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tovana_testsupport GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${_label}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${_label}" ${_lock})
   # The shared test main sets QT_QPA_PLATFORM, TOVANA_SOURCE_DIR and
   # TOVANA_BINARY_DIR when they are not set already.
 endfunction()

@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // Closing the window or choosing Quit ends the connection first, then the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QObject::disconnect(&engine, &QQmlEngine::quit, &app, &QCoreApplication::quit);
+    QObject::disconnect(&engine, SIGNAL(quit()), &app, nullptr);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, quitCleanly);
     QObject::connect(&engine, &QQmlEngine::quit, &app, quitCleanly);
 
