@@ -193,7 +193,8 @@ TEST_F(MacosTunHelperTest, TheHelperPathFollowsTheArchitecture)
         auto helper = makeHelper();
         ASSERT_TRUE(runTask(helper->startTun(false, kSocks, {})));
         const QString expected = kContents + "/Resources/Burrow/" + arch + "/burrow";
-        EXPECT_TRUE(std::any_of(runner->commandLines().begin(), runner->commandLines().end(), [&](const QStringList &l) {
+        const auto lines = runner->commandLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QStringList &l) {
             return l == QStringList{"/usr/bin/sudo", "-S", "/bin/chmod", "+x", expected};
         })) << expected.toStdString();
     }
