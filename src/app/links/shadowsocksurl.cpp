@@ -78,15 +78,7 @@ ordered_json ShadowSocksURL::outbound1() const
     server["password"] = _password;
     server["port"] = port();
     server["level"] = 8;
-
-    ordered_json outbound = ordered_json::object();
-    outbound["tag"] = "proxy";
-    outbound["protocol"] = "shadowsocks";
-    outbound["settings"] = {{"servers", ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = commonStreamSettings();
-    outbound["proxySettings"] = nullptr;
-    outbound["sendThrough"] = nullptr;
-    return outbound;
+    return streamOutbound("shadowsocks", "servers", std::move(server));
 }
 
 }

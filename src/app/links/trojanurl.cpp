@@ -27,15 +27,7 @@ ordered_json TrojanURL::outbound1() const
     server["level"] = textcodec::parseInt(param(_query, "level", "")).value_or(8);
     if (!_flow.empty())
         server["flow"] = _flow;
-
-    ordered_json outbound = ordered_json::object();
-    outbound["tag"] = "proxy";
-    outbound["protocol"] = "trojan";
-    outbound["settings"] = {{"servers", ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = commonStreamSettings();
-    outbound["proxySettings"] = nullptr;
-    outbound["sendThrough"] = nullptr;
-    return outbound;
+    return streamOutbound("trojan", "servers", std::move(server));
 }
 
 }

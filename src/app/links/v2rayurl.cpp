@@ -384,6 +384,18 @@ void V2RayURL::populateTlsSettings(const std::optional<std::string> &security,
     }
 }
 
+ordered_json V2RayURL::streamOutbound(const char *protocol, const char *listKey, ordered_json server) const
+{
+    ordered_json outbound = ordered_json::object();
+    outbound["tag"] = "proxy";
+    outbound["protocol"] = protocol;
+    outbound["settings"] = {{listKey, ordered_json::array({std::move(server)})}};
+    outbound["streamSettings"] = commonStreamSettings();
+    outbound["proxySettings"] = nullptr;
+    outbound["sendThrough"] = nullptr;
+    return outbound;
+}
+
 ordered_json V2RayURL::commonStreamSettings() const
 {
     ordered_json s = ordered_json::object();

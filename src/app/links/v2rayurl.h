@@ -85,6 +85,12 @@ public:
 protected:
     explicit V2RayURL(std::string url);
 
+    // The proxy outbound of the kinds that carry the common stream settings:
+    // "tag", "protocol", "settings" (one server under listKey: "vnext" or
+    // "servers"), "streamSettings", "proxySettings", "sendThrough".
+    nlohmann::ordered_json streamOutbound(const char *protocol, const char *listKey,
+                                          nlohmann::ordered_json server) const;
+
 private:
     std::string _url;
 };

@@ -29,15 +29,7 @@ ordered_json VlessURL::outbound1() const
     server["address"] = address();
     server["port"] = port();
     server["users"] = ordered_json::array({std::move(user)});
-
-    ordered_json outbound = ordered_json::object();
-    outbound["tag"] = "proxy";
-    outbound["protocol"] = "vless";
-    outbound["settings"] = {{"vnext", ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = commonStreamSettings();
-    outbound["proxySettings"] = nullptr;
-    outbound["sendThrough"] = nullptr;
-    return outbound;
+    return streamOutbound("vless", "vnext", std::move(server));
 }
 
 }

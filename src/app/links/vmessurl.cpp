@@ -124,15 +124,7 @@ ordered_json VmessURL::outbound1() const
     server["address"] = address();
     server["port"] = port();
     server["users"] = ordered_json::array({std::move(user)});
-
-    ordered_json outbound = ordered_json::object();
-    outbound["tag"] = "proxy";
-    outbound["protocol"] = "vmess";
-    outbound["settings"] = {{"vnext", ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = commonStreamSettings();
-    outbound["proxySettings"] = nullptr;
-    outbound["sendThrough"] = nullptr;
-    return outbound;
+    return streamOutbound("vmess", "vnext", std::move(server));
 }
 
 }

@@ -1,9 +1,7 @@
 #include "localpeers.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QThread>
 
 namespace controllertest {
 
@@ -69,65 +67,6 @@ void LocalHttpPeer::onConnection()
             socket->disconnectFromHost();
         });
     }
-}
-
-PeerProcess::~PeerProcess()
-{
-    stop();
-}
-
-bool PeerProcess::start(const QString &program, const QStringList &arguments, int port,
-                        std::chrono::milliseconds limit)
-{
-    _process = std::make_unique<QProcess>();
-    _process->setProcessChannelMode(QProcess::MergedChannels);
-    _process->start(program, arguments);
-    if (!_process->waitForStarted(5000)) {
-        _error = program + QStringLiteral(" did not start: ") + _process->errorString();
-        return false;
-    }
-    QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        if (_process->state() != QProcess::Running) {
-            _error = program + QStringLiteral(" ended: ") + QString::fromUtf8(_process->readAll());
-            return false;
-        }
-        if (accepts(port))
-            return true;
-        QThread::msleep(50);
-    }
-    _error = program + QStringLiteral(" is not listening: ") + QString::fromUtf8(_process->readAll());
-    return false;
-}
-
-void PeerProcess::stop()
-{
-    if (!_process)
-        return;
-    if (_process->state() != QProcess::NotRunning) {
-        _process->terminate();
-        if (!_process->waitForFinished(3000)) {
-            _process->kill();
-            _process->waitForFinished(3000);
-        }
-    }
-    _process.reset();
-}
-
-int PeerProcess::freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool PeerProcess::accepts(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    const bool ok = socket.waitForConnected(200);
-    socket.abort();
-    return ok;
 }
 
 }

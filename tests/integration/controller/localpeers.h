@@ -3,17 +3,15 @@
 // Peers on 127.0.0.1 for the public-IP and end-to-end tests: a small HTTP
 // server inside the test process, and child processes (a SOCKS5 proxy, a
 // v2ray server) that are killed and reaped when their object goes.
+#include "support/peerprocess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <chrono>
-#include <memory>
 #include <vector>
 
 namespace controllertest {
@@ -51,27 +49,7 @@ private:
     std::vector<QPointer<QTcpSocket>> _sockets;
 };
 
-// A child process that serves on a port of 127.0.0.1.
-class PeerProcess {
-public:
-    PeerProcess() = default;
-    ~PeerProcess();
-    PeerProcess(const PeerProcess &) = delete;
-    PeerProcess &operator=(const PeerProcess &) = delete;
-
-    // Starts `program` and waits until 127.0.0.1:port accepts, at most `limit`.
-    bool start(const QString &program, const QStringList &arguments, int port,
-               std::chrono::milliseconds limit = std::chrono::seconds(10));
-    void stop();
-    QString error() const { return _error; }
-
-    // A port nothing listens on right now.
-    static int freePort();
-    static bool accepts(int port);
-
-private:
-    std::unique_ptr<QProcess> _process;
-    QString _error;
-};
+// Child processes (a SOCKS5 proxy, a v2ray server) come from the shared test support.
+using testsupport::PeerProcess;
 
 }

@@ -19,7 +19,7 @@
 
 using namespace tovana;
 using namespace std::chrono_literals;
-using enginetest::PeerProcess;
+using testsupport::PeerProcess;
 using enginetest::SharedPeers;
 
 namespace {

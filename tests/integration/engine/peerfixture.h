@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peerprocess.h"
+#include "support/peerprocess.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -8,6 +8,8 @@
 #include <memory>
 
 namespace enginetest {
+
+using testsupport::PeerProcess;
 
 // The peers every loopback test shares: an HTTP server (probe URL and
 // payloads) and a v2ray server with a VMess-over-WebSocket and a VLESS-over-TCP

@@ -1,4 +1,4 @@
-#include "peerprocess.h"
+#include "support/peerprocess.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
-namespace enginetest {
+namespace testsupport {
 
 PeerProcess::~PeerProcess()
 {

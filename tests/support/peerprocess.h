@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-namespace enginetest {
+namespace testsupport {
 
 // A peer program for a loopback test (a proxy server, an HTTP server). It is
 // killed and reaped when this object goes.
