@@ -10,6 +10,7 @@
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 #include "support/panelsimfixture.h"
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -35,39 +36,9 @@ public:
     QString appVersion() override { return QStringLiteral("1.0.0"); }
 };
 
-struct ToastRecord {
-    QString text;
-    tovana::ToastType type;
-};
-
-class RecordingToaster : public tovana::Toaster {
-public:
-    void showToast(const QString &text, tovana::ToastType type, std::chrono::milliseconds, std::optional<int>) override
-    {
-        toasts.push_back({text, type});
-    }
-    void dismiss() override {}
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const auto &t : toasts)
-            out << t.text;
-        return out;
-    }
-
-    std::vector<ToastRecord> toasts;
-};
-
-class RecordingNavigator : public tovana::Navigator {
-public:
-    void push(tovana::RoutePage page) override { pushed << page.path; }
-    void replace(tovana::RoutePage page) override { replaced << page.path; }
-    void pop() override {}
-
-    QStringList pushed;
-    QStringList replaced;
-};
+using testsupport::RecordingNavigator;
+using testsupport::RecordingToaster;
+using testsupport::ToastRecord;
 
 inline json panelConfig()
 {

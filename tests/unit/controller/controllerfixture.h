@@ -22,6 +22,7 @@
 #include "storage/keys.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -188,42 +189,9 @@ struct FakeAccount {
     }
 };
 
-struct ToastRecord {
-    QString text;
-    tovana::ToastType type;
-    std::chrono::milliseconds duration;
-    std::optional<int> maxLines;
-};
-
-class RecordingToaster : public tovana::Toaster {
-public:
-    void showToast(const QString &text, tovana::ToastType type, std::chrono::milliseconds duration,
-                   std::optional<int> maxLines) override
-    {
-        toasts.push_back({text, type, duration, maxLines});
-    }
-    void dismiss() override {}
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const auto &t : toasts)
-            out << t.text;
-        return out;
-    }
-
-    std::vector<ToastRecord> toasts;
-};
-
-class RecordingNavigator : public tovana::Navigator {
-public:
-    void push(tovana::RoutePage page) override { pushed << page.path; }
-    void replace(tovana::RoutePage page) override { replaced << page.path; }
-    void pop() override {}
-
-    QStringList pushed;
-    QStringList replaced;
-};
+using testsupport::RecordingNavigator;
+using testsupport::RecordingToaster;
+using testsupport::ToastRecord;
 
 // Share links of three servers on documentation addresses.
 inline const std::vector<std::string> &sampleLinks()
