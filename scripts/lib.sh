@@ -26,6 +26,23 @@ install_packages() {
   fi
 }
 
+# Installs the typefaces, flags and icons pinned in package-lock.json into
+# node_modules/ when they are missing or older than the lock. Brings Debian's
+# nodejs and npm first when there is no npm at all.
+install_assets() {
+  local marker="$TOVANA_ROOT/node_modules/.package-lock.json"
+  if [ -f "$marker" ] && [ ! "$TOVANA_ROOT/package-lock.json" -nt "$marker" ]; then
+    return
+  fi
+  if ! command -v npm >/dev/null; then
+    log "installing: nodejs npm"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nodejs npm
+  fi
+  log "installing the bundled artwork and typefaces (npm ci)"
+  (cd "$TOVANA_ROOT" && npm ci --no-audit --no-fund --ignore-scripts)
+}
+
 configure_and_build() {
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)

@@ -1,5 +1,7 @@
 #include "frame/appmodel.h"
 
+#include "frame/desktopappearance.h"
+
 #include "frame/framelog.h"
 #include "frame/strings.h"
 #include "storage/cacheutil.h"
@@ -29,17 +31,17 @@ AppModel::AppModel(QObject *parent, DarkAppearanceProbe probe)
     , m_light(new Theme(false, Theme::lightRoles(), this))
     , m_dark(new Theme(true, Theme::darkRoles(), this))
 {
-    m_platformDark = platformIsDark();
-    if (!m_probe && qGuiApp)
-        qGuiApp->installEventFilter(this);
+    if (!m_probe) {
+        m_appearance = new DesktopAppearance(this);
+        connect(m_appearance, &DesktopAppearance::changed, this, [this] {
+            if (m_themeMode == ThemeMode::System)
+                notifyListeners();
+        });
+    }
     initialise();
 }
 
-AppModel::~AppModel()
-{
-    if (!m_probe && qGuiApp)
-        qGuiApp->removeEventFilter(this);
-}
+AppModel::~AppModel() = default;
 
 QList<QLocale> AppModel::supportedLocales()
 {
@@ -140,10 +142,7 @@ bool AppModel::platformIsDark() const
 {
     if (m_probe)
         return m_probe();
-    if (!qGuiApp)
-        return false;
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    return m_appearance && m_appearance->prefersDark();
 }
 
 bool AppModel::isDarkMode() const
@@ -156,20 +155,7 @@ bool AppModel::isDarkMode() const
     case ThemeMode::System:
         break;
     }
-    return m_probe ? m_probe() : m_platformDark;
-}
-
-bool AppModel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange) {
-        const bool dark = platformIsDark();
-        if (dark != m_platformDark) {
-            m_platformDark = dark;
-            if (m_themeMode == ThemeMode::System)
-                notifyListeners();
-        }
-    }
-    return BaseModel::eventFilter(watched, event);
+    return platformIsDark();
 }
 
 QCoro::Task<bool> AppModel::updateLoadBalanced(bool value)

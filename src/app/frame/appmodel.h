@@ -17,6 +17,8 @@ namespace tovana {
 // The application-wide state: theme mode, language and the two connection
 // flags. One instance lives for the whole run; it is read from the store when
 // created and writes every change back.
+class DesktopAppearance;
+
 class AppModel : public BaseModel {
     Q_OBJECT
     Q_PROPERTY(QString appName READ appName CONSTANT)
@@ -75,9 +77,6 @@ public:
     QCoro::Task<bool> updateLoadBalanced(bool value);
     QCoro::Task<bool> updateOptimizeRouting(bool value);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // One persisted switch, with the bookkeeping for overlapping writes.
     struct Flag {
@@ -99,7 +98,7 @@ private:
     Flag m_optimizeRouting;
     Flag m_loadBalanced;
     DarkAppearanceProbe m_probe;
-    bool m_platformDark = false;
+    DesktopAppearance *m_appearance = nullptr;
     Theme *m_light;
     Theme *m_dark;
 };

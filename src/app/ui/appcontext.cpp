@@ -8,6 +8,7 @@
 #include "ui/navigationactions.h"
 #include "ui/qmlnavigator.h"
 #include "ui/qmltoaster.h"
+#include "ui/uitheme.h"
 
 #include <QQmlEngine>
 
@@ -16,6 +17,10 @@ void qml_register_types_Tovana();
 
 namespace tovana {
 
+namespace {
+AppContext *g_current = nullptr;
+}
+
 AppContext::AppContext(QObject *parent)
     : QObject(parent)
     , m_appModel(new AppModel(this))
@@ -23,7 +28,11 @@ AppContext::AppContext(QObject *parent)
     , m_toaster(new QmlToaster(this))
     , m_messages(new MessageCatalogue(this))
     , m_navigation(new NavigationActions(m_navigator, this))
+    , m_theme(new UiTheme(m_appModel, this))
 {
+    for (QObject *object : std::initializer_list<QObject *>{m_appModel, m_messages, m_navigator, m_toaster, m_navigation, m_theme})
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    g_current = this;
     Routers::configureRoutes(m_router);
     Application::setRouter(&m_router);
     Application::setNavigator(m_navigator);
@@ -33,6 +42,8 @@ AppContext::AppContext(QObject *parent)
 
 AppContext::~AppContext()
 {
+    if (g_current == this)
+        g_current = nullptr;
     if (Application::router() == &m_router)
         Application::setRouter(nullptr);
     if (Application::navigator() == m_navigator)
@@ -56,20 +67,18 @@ void AppContext::onAppModelChanged()
 
 void AppContext::registerForQml()
 {
-    // The module's own types first: once the singletons below exist the
-    // module counts as known and would not be registered on import.
+    // The library carries the module without a plugin: its types are
+    // registered here once per process.
     static const bool moduleRegistered = [] {
         qml_register_types_Tovana();
         return true;
     }();
     Q_UNUSED(moduleRegistered);
-    for (QObject *object : std::initializer_list<QObject *>{m_appModel, m_messages, m_navigator, m_toaster, m_navigation})
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance("Tovana", 1, 0, "AppModel", m_appModel);
-    qmlRegisterSingletonInstance("Tovana", 1, 0, "S", static_cast<QObject *>(m_messages));
-    qmlRegisterSingletonInstance("Tovana", 1, 0, "Navigator", m_navigator);
-    qmlRegisterSingletonInstance("Tovana", 1, 0, "Navigation", m_navigation);
-    qmlRegisterSingletonInstance("Tovana", 1, 0, "Toaster", m_toaster);
+}
+
+AppContext *AppContext::current()
+{
+    return g_current;
 }
 
 void AppContext::showFirstRoute()

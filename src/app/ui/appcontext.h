@@ -16,6 +16,7 @@ class MessageCatalogue;
 class NavigationActions;
 class QmlNavigator;
 class QmlToaster;
+class UiTheme;
 
 // Everything the root of one run holds: the application state, the route
 // table, the screen stack, the toast and the catalogue. It installs them as
@@ -30,8 +31,12 @@ public:
 
     // Loads the catalogue of the current language.
     QCoro::Task<void> loadMessages();
-    // Makes AppModel, S, Navigator, Navigation and Toaster known to QML.
+    // Makes the module's types known to QML. Its singletons (AppModel, S,
+    // Navigator, Navigation, Toaster, Theme...) hand out this context's objects.
     void registerForQml();
+
+    // The context of the running application root, if any.
+    static AppContext *current();
     // Puts the first route, "/", on the screen stack.
     void showFirstRoute();
 
@@ -39,6 +44,8 @@ public:
     QmlNavigator *navigator() const { return m_navigator; }
     QmlToaster *toaster() const { return m_toaster; }
     MessageCatalogue *messages() const { return m_messages; }
+    NavigationActions *navigation() const { return m_navigation; }
+    UiTheme *theme() const { return m_theme; }
     const Router &router() const { return m_router; }
 
 private:
@@ -50,6 +57,7 @@ private:
     QmlToaster *m_toaster;
     MessageCatalogue *m_messages;
     NavigationActions *m_navigation;
+    UiTheme *m_theme;
     QString m_loadedLocale;
 };
 

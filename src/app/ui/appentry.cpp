@@ -9,6 +9,8 @@
 #include "storage/keychainsecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 #include "ui/appcontext.h"
+#include "ui/fontloader.h"
+#include "ui/iconimageprovider.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -48,6 +50,10 @@ bool showRoot(QQmlApplicationEngine &engine)
         return true;
     }();
     Q_UNUSED(styled);
+
+    // The typefaces are part of the program; they are known before any text is laid out.
+    FontLoader::loadBundledFonts();
+    installImageProviders(engine);
 
     auto *context = new AppContext(&engine);
     context->registerForQml();

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QQmlPropertyMap>
+#include <QtQml/qqml.h>
 
 #include <QCoroTask>
 
@@ -13,9 +14,15 @@ namespace tovana {
 // catalogue is a property holding the text of the current language.
 class MessageCatalogue : public QQmlPropertyMap {
     Q_OBJECT
+    QML_NAMED_ELEMENT(S)
+    QML_SINGLETON
 
 public:
-    explicit MessageCatalogue(QObject *parent = nullptr);
+    // The running application's instance.
+    static MessageCatalogue *create(QQmlEngine *, QJSEngine *);
+
+    // Not default-constructible: QML takes the instance through create().
+    explicit MessageCatalogue(QObject *parent);
 
     // Loads `locale` through the localisation delegate when it serves it,
     // then refreshes every text.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QString>
 
 namespace tovana {
@@ -10,8 +11,13 @@ class Navigator;
 // The navigations screens start from QML, on the window's screen stack.
 class NavigationActions : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Navigation)
+    QML_SINGLETON
 
 public:
+    // The running application's instance.
+    static NavigationActions *create(QQmlEngine *, QJSEngine *);
+
     explicit NavigationActions(Navigator *navigator, QObject *parent = nullptr);
 
     Q_INVOKABLE void goLoginPage();

@@ -1,9 +1,10 @@
 #pragma once
 
 // QML names of the application frame's types, which live in a library of
-// their own. The live instances (AppModel, S, Navigator, Navigation, Toaster)
-// are registered as singletons by the entry.
+// their own. The application state is a singleton: the instance of the
+// running application root.
 
+#include "frame/appmodel.h"
 #include "frame/basemodel.h"
 #include "frame/startscreenmodel.h"
 #include "frame/statemodel.h"
@@ -21,6 +22,16 @@ struct BaseModelForeign {
     QML_UNCREATABLE("Created by the application")
 };
 
+struct AppModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tovana::AppModel)
+    QML_NAMED_ELEMENT(AppModel)
+    QML_SINGLETON
+
+public:
+    static tovana::AppModel *create(QQmlEngine *, QJSEngine *);
+};
+
 struct StateModelForeign {
     Q_GADGET
     QML_FOREIGN(tovana::StateModel)
@@ -31,8 +42,8 @@ struct StateModelForeign {
 struct ThemeForeign {
     Q_GADGET
     QML_FOREIGN(tovana::Theme)
-    QML_NAMED_ELEMENT(Theme)
-    QML_UNCREATABLE("Use AppModel.theme")
+    QML_NAMED_ELEMENT(ThemePalette)
+    QML_UNCREATABLE("Use the Theme singleton")
 };
 
 struct WebViewRequestForeign {

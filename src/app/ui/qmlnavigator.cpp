@@ -3,6 +3,7 @@
 #include "frame/basemodel.h"
 #include "frame/framelog.h"
 
+#include <QHash>
 #include <QQmlEngine>
 
 namespace tovana {
@@ -12,9 +13,28 @@ QmlNavigator::QmlNavigator(QObject *parent)
 {
 }
 
+QString QmlNavigator::featureOf(const QString &screen)
+{
+    // Screens live in one folder per feature.
+    static const QHash<QString, QString> features{
+        {QStringLiteral("DefaultAuthPage"), QStringLiteral("start")},
+        {QStringLiteral("LanguageSelectPage"), QStringLiteral("start")},
+        {QStringLiteral("WelcomeOnboardPage"), QStringLiteral("start")},
+        {QStringLiteral("AuthLoginExactV2Page"), QStringLiteral("auth")},
+        {QStringLiteral("HomeExPage"), QStringLiteral("home")},
+        {QStringLiteral("ServerListPage"), QStringLiteral("servers")},
+        {QStringLiteral("SettingExPage"), QStringLiteral("settings")},
+        {QStringLiteral("AboutPage"), QStringLiteral("about")},
+        {QStringLiteral("WebViewWidgetCustom"), QStringLiteral("about")},
+    };
+    return features.value(screen);
+}
+
 QUrl QmlNavigator::screenUrl(const QString &screen)
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Tovana/qml/screens/%1.qml").arg(screen));
+    const QString feature = featureOf(screen);
+    const QString path = feature.isEmpty() ? screen : feature + QLatin1Char('/') + screen;
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tovana/qml/screens/%1.qml").arg(path));
 }
 
 QVariantMap QmlNavigator::prepare(RoutePage &page, QObject *&model)

@@ -3,6 +3,7 @@
 #include "frame/navigator.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -13,10 +14,16 @@ namespace tovana {
 // the screen's state object lives exactly as long as the screen.
 class QmlNavigator : public QObject, public Navigator {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
     Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
 
 public:
-    explicit QmlNavigator(QObject *parent = nullptr);
+    // The running application's instance.
+    static QmlNavigator *create(QQmlEngine *, QJSEngine *);
+
+    // Not default-constructible: QML takes the instance through create().
+    explicit QmlNavigator(QObject *parent);
 
     void push(RoutePage page) override;
     void replace(RoutePage page) override;
@@ -25,6 +32,8 @@ public:
     int depth() const { return m_depth; }
     void setDepth(int depth);
 
+    // The feature folder of a screen ("start", "home"...), empty when unknown.
+    static QString featureOf(const QString &screen);
     static QUrl screenUrl(const QString &screen);
 
     // Makes `model` a child of the screen `item`; it is disposed and deleted with it.

@@ -3,18 +3,25 @@
 #include "frame/toaster.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 
 namespace tovana {
 
 // The toast of the window's root: it shows what showRequested() carries.
 class QmlToaster : public QObject, public Toaster {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Toaster)
+    QML_SINGLETON
 
 public:
+    // The running application's instance.
+    static QmlToaster *create(QQmlEngine *, QJSEngine *);
+
     enum Kind { Err, Info, Success };
     Q_ENUM(Kind)
 
-    explicit QmlToaster(QObject *parent = nullptr);
+    // Not default-constructible: QML takes the instance through create().
+    explicit QmlToaster(QObject *parent);
 
     void showToast(const QString &text, ToastType type = ToastType::info,
                    std::chrono::milliseconds duration = std::chrono::seconds(3),

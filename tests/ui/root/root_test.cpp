@@ -102,7 +102,7 @@ TEST_F(RootTest, FreshInstallShowsTheStartScreenThenLanguageChoice)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->title(), QStringLiteral("Tovana"));
     EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(onScreen("DefaultAuthPage")) << currentScreen().toStdString();
+    ASSERT_TRUE(waitFor([&] { return onScreen("DefaultAuthPage"); }, 400)) << problems().join('\n').toStdString();
     EXPECT_EQ(depth(), 1);
     // Vietnamese until a language is chosen.
     EXPECT_EQ(window->property("locale").value<QLocale>().name(), QStringLiteral("vi_VN"));

@@ -83,7 +83,8 @@ TEST(ShellTest, ShowsTheStartRouteWithoutWarningsAndQuitsWhenTheWindowCloses)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const ProgramRun run = runProgram(home, 1500);
+    // Eight seconds: the start screen, its pause and the language choice settle.
+    const ProgramRun run = runProgram(home, 8000);
 
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output.toStdString();

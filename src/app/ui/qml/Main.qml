@@ -4,59 +4,79 @@ import Tovana
 
 ApplicationWindow {
     id: window
-
-    readonly property Theme theme: AppModel.theme
+    objectName: "mainWindow"
 
     width: 420
-    height: 760
+    height: 780
     minimumWidth: 360
-    minimumHeight: 560
+    minimumHeight: 600
     visible: true
     title: "Tovana"
     locale: Qt.locale(AppModel.effectiveLocale)
-    font.family: theme.fontFamily
-    color: theme.background
-    Behavior on color { ColorAnimation { duration: 200 } }
+    font.family: Theme.fontFamily
+    font.pixelSize: V6Type.body.font.pixelSize
+    color: Theme.background
 
     palette {
-        window: window.theme.background
-        windowText: window.theme.text
-        base: window.theme.surface
-        text: window.theme.text
-        button: window.theme.surface
-        buttonText: window.theme.text
-        highlight: window.theme.brand
-        highlightedText: window.theme.onBrand
-        dark: window.theme.brand
-        mid: window.theme.outline
-        light: window.theme.surface
-        placeholderText: window.theme.textSecondary
-        toolTipBase: window.theme.surface
-        toolTipText: window.theme.text
+        window: Theme.background
+        windowText: Theme.text
+        base: Theme.surface
+        alternateBase: Theme.background
+        text: Theme.text
+        button: Theme.surface
+        buttonText: Theme.text
+        highlight: Theme.brand
+        highlightedText: Theme.onBrand
+        dark: Theme.brand
+        mid: Theme.outline
+        midlight: Theme.outlineFaint
+        light: Theme.surface
+        shadow: Theme.outline
+        placeholderText: Theme.textSecondary
+        toolTipBase: Theme.surface
+        toolTipText: Theme.text
     }
 
+    Component.onCompleted: WindowPlacement.restore(window)
+    onClosing: WindowPlacement.save(window)
+
     menuBar: MenuBar {
+        id: menus
+        objectName: "menuBar"
+        font: V6Type.sub.font
+        background: Rectangle {
+            implicitHeight: 28
+            color: Theme.surface
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.outline
+            }
+        }
+
         Menu {
-            title: qsTr("&File")
+            title: qsTr("Tovana")
             Action {
-                text: qsTr("&Quit Tovana")
+                objectName: "menuAbout"
+                text: qsTr("About Tovana")
+                onTriggered: Navigation.goAboutPage()
+            }
+            MenuSeparator {}
+            Action {
+                objectName: "menuQuit"
+                text: qsTr("Quit Tovana")
                 shortcut: StandardKey.Quit
                 onTriggered: Qt.quit()
             }
         }
         Menu {
-            title: qsTr("&Window")
+            title: qsTr("Window")
             Action {
-                text: qsTr("&Close")
+                objectName: "menuClose"
+                text: qsTr("Close Window")
                 shortcut: StandardKey.Close
                 onTriggered: window.close()
-            }
-        }
-        Menu {
-            title: qsTr("&Help")
-            Action {
-                text: qsTr("&About Tovana")
-                onTriggered: Navigation.goAboutPage()
             }
         }
     }
@@ -65,7 +85,30 @@ ApplicationWindow {
         id: stack
         objectName: "routeStack"
         anchors.fill: parent
+        focus: true
         onDepthChanged: Navigator.depth = depth
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+
+        pushEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.page; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "x"; from: stack.width * 0.08; to: 0; duration: Motion.page; easing.type: Easing.OutCubic }
+        }
+        pushExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.page }
+        }
+        popEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.page }
+        }
+        popExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.page; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "x"; from: 0; to: stack.width * 0.08; duration: Motion.page; easing.type: Easing.OutCubic }
+        }
+        replaceEnter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.page; easing.type: Easing.OutCubic }
+        }
+        replaceExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.page }
+        }
     }
 
     Connections {
@@ -87,7 +130,7 @@ ApplicationWindow {
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width - 32, 380)
+        width: Math.min(parent.width - 32, 400)
         z: 100
     }
 

@@ -3,38 +3,32 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovana
 
-// A screen that is not built yet: its name and a way back.
+// A screen whose content comes later: its name and a way back.
 Page {
     id: page
 
     property var model: null
     property string heading: ""
     property string note: ""
-    readonly property Theme theme: AppModel.theme
 
-    background: Rectangle { color: page.theme.background }
+    background: Rectangle { color: Theme.background }
 
-    header: ToolBar {
-        background: Item {}
-        RowLayout {
-            anchors.fill: parent
+    header: Item {
+        implicitHeight: 56
+        IconButton {
+            objectName: "backButton"
+            anchors.left: parent.left
             anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            ToolButton {
-                visible: Navigator.depth > 1
-                text: "\u2039"
-                font.pixelSize: 26
-                onClicked: Navigation.goBack()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: "Tovana"
-                color: page.theme.text
-                font.pixelSize: 17
-                font.weight: Font.ExtraBold
-                horizontalAlignment: Text.AlignHCenter
-            }
-            Item { implicitWidth: 40 }
+            anchors.verticalCenter: parent.verticalCenter
+            visible: Navigator.depth > 1
+            iconName: "chevron-left"
+            Accessible.name: "Quay lại"
+            onClicked: Navigation.goBack()
+        }
+        TovText {
+            anchors.centerIn: parent
+            text: "Tovana"
+            textStyle: V6Type.title
         }
     }
 
@@ -43,25 +37,23 @@ Page {
         width: Math.min(parent.width - 48, 360)
         spacing: 12
 
-        BrandMark {
+        TovLogo {
             Layout.alignment: Qt.AlignHCenter
-            size: 64
+            kind: TovLogo.Tile
+            size: 72
         }
-        Label {
+        TovText {
             Layout.fillWidth: true
             text: page.heading
-            color: page.theme.text
-            font.pixelSize: 22
-            font.weight: Font.Black
+            textStyle: V6Type.h2
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Label {
+        TovText {
             Layout.fillWidth: true
             visible: text.length > 0
             text: page.note
-            color: page.theme.textSecondary
-            font.pixelSize: 15
+            textStyle: V6Type.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -1,6 +1,0 @@
-import QtQuick
-import Tovana
-
-PlaceholderPage {
-    heading: "Chọn ngôn ngữ"
-}

@@ -1,6 +1,0 @@
-import QtQuick
-import Tovana
-
-PlaceholderPage {
-    heading: "Chào mừng"
-}

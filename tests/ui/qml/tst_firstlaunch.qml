@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Tovana
+
+// The way from launch to sign-in or home, through the real screens.
+TestCase {
+    id: testCase
+    name: "FirstLaunch"
+    when: windowShown
+    visible: true
+    width: 420
+    height: 780
+
+    Component { id: startScreen; DefaultAuthPage { width: 420; height: 780 } }
+    Component { id: languageScreen; LanguageSelectPage { width: 420; height: 780 } }
+    Component { id: onboardingScreen; WelcomeOnboardPage { width: 420; height: 780 } }
+
+    SignalSpy { id: replaced; target: Navigator; signalName: "replaceRequested" }
+
+    function init() {
+        AppModel.setLocate("vi")
+        TestStore.reset()
+        replaced.clear()
+    }
+
+    function replacedWith(screen) {
+        if (replaced.count !== 1)
+            return false
+        return String(replaced.signalArguments[0][0]).endsWith("/" + screen + ".qml")
+    }
+
+    function test_fresh_install_goes_to_the_language_choice() {
+        const page = createTemporaryObject(startScreen, testCase)
+        verify(findChild(page, "loadingIndicator").running)
+        compare(findChild(page, "loadingText").text, "Đang Tải")
+        tryVerify(() => replaced.count === 1, 3000)
+        verify(replacedWith("start/LanguageSelectPage"))
+    }
+
+    function test_stored_state_decides_the_next_screen_data() {
+        return [
+            { tag: "signed in, not onboarded", signedIn: true, onboarded: false, screen: "home/HomeExPage" },
+            { tag: "onboarded", signedIn: false, onboarded: true, screen: "auth/AuthLoginExactV2Page" },
+        ]
+    }
+
+    function test_stored_state_decides_the_next_screen(data) {
+        TestStore.setBool("isLoginWeb", data.signedIn)
+        TestStore.setBool("ONBOARDED", data.onboarded)
+        createTemporaryObject(startScreen, testCase)
+        tryVerify(() => replaced.count === 1, 3000)
+        verify(replacedWith(data.screen), String(replaced.signalArguments[0][0]))
+    }
+
+    function test_a_start_screen_closed_early_navigates_nowhere() {
+        const page = startScreen.createObject(testCase)
+        wait(100)
+        page.destroy()
+        wait(800)
+        compare(replaced.count, 0)
+    }
+
+    function test_language_choice_starts_on_vietnamese_and_stores_on_continue() {
+        const page = createTemporaryObject(languageScreen, testCase)
+        const vi = findChild(page, "languageOption_vi")
+        const en = findChild(page, "languageOption_en")
+        verify(vi.selected)
+        verify(!en.selected)
+
+        mouseClick(en)
+        verify(en.selected)
+        verify(!vi.selected)
+        compare(TestStore.getString("KEY_LOCALE"), "", "nothing is stored before continuing")
+
+        mouseClick(vi)
+        mouseClick(findChild(page, "continueButton"))
+        compare(TestStore.getString("KEY_LOCALE"), "vi")
+        compare(AppModel.locale, "vi_VN")
+        verify(replacedWith("start/WelcomeOnboardPage"))
+    }
+
+    function test_choosing_english_switches_the_catalogue_at_once() {
+        const page = createTemporaryObject(languageScreen, testCase)
+        mouseClick(findChild(page, "languageOption_en"))
+        mouseClick(findChild(page, "continueButton"))
+        compare(AppModel.locale, "en_US")
+        tryCompare(S, "loading", "Loading")
+        compare(TestStore.getString("KEY_LOCALE"), "en")
+    }
+
+    function test_the_language_screen_works_from_the_keyboard() {
+        const page = createTemporaryObject(languageScreen, testCase)
+        const zh = findChild(page, "languageOption_zh")
+        zh.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        verify(zh.selected)
+        const next = findChild(page, "continueButton")
+        next.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(AppModel.locale, "zh_CN")
+    }
+
+    function test_a_chosen_language_is_the_initial_selection() {
+        AppModel.setLocate("en")
+        const page = createTemporaryObject(languageScreen, testCase)
+        verify(findChild(page, "languageOption_en").selected)
+    }
+
+    function test_either_onboarding_button_stores_onboarded_and_opens_sign_in_data() {
+        return [ { tag: "sign in", button: "signInButton" }, { tag: "create account", button: "createAccountButton" } ]
+    }
+
+    function test_either_onboarding_button_stores_onboarded_and_opens_sign_in(data) {
+        const page = createTemporaryObject(onboardingScreen, testCase)
+        verify(!TestStore.getBool("ONBOARDED"))
+        mouseClick(findChild(page, data.button))
+        tryVerify(() => replaced.count === 1)
+        verify(TestStore.getBool("ONBOARDED"))
+        verify(replacedWith("auth/AuthLoginExactV2Page"))
+    }
+}
