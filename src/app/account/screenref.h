@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/screenpresence.h"
 #include "frame/statemodel.h"
 
 #include <QObject>
@@ -20,8 +21,9 @@ public:
     {
     }
 
-    // True while the screen exists.
-    bool isShown() const { return !_screen.isNull(); }
+    // True while the screen exists and the navigation has not taken it (or
+    // the screen or modal form holding it) away.
+    bool isShown() const { return ScreenPresence::isShown(_screen.data()); }
     QObject *screen() const { return _screen.data(); }
     // The notifier, read without subscribing to it; null when there is none.
     StateModel *stateModel() const { return _stateModel.data(); }

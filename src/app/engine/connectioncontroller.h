@@ -162,7 +162,7 @@ public:
     void setPingState(std::optional<int> value);
 
     // Whether the screen is still shown (not disposed).
-    bool isShown() const { return !_screen.isNull(); }
+    bool isShown() const { return ScreenPresence::isShown(_screen.data()); }
     ScreenRef screenRef() const;
     LibcoreDesktopService &v2rayDesktop();
 

@@ -1,7 +1,9 @@
 #include "ui/navigationactions.h"
 
 #include "frame/navigator.h"
+#include "frame/framelog.h"
 #include "frame/navigatorutil.h"
+#include "ui/qmlnavigator.h"
 
 namespace tovana {
 
@@ -20,6 +22,17 @@ void NavigationActions::goBack() { NavigatorUtil::goBack(m_navigator); }
 void NavigationActions::goWebView(const QString &subtitle, const QString &url)
 {
     NavigatorUtil::goWebView(m_navigator, subtitle, url);
+}
+
+void NavigationActions::pushScreen(const QString &screen, const QVariantMap &properties)
+{
+    if (QmlNavigator::featureOf(screen).isEmpty()) {
+        qCWarning(lcFrame) << "Navigator: no screen named" << screen;
+        return;
+    }
+    RoutePage page = RoutePage::direct(screen);
+    page.properties = properties;
+    m_navigator->push(std::move(page));
 }
 
 void NavigationActions::goLanguageSelectPage()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QtQml/qqml.h>
 #include <QString>
+#include <QVariantMap>
 
 namespace tovana {
 
@@ -26,6 +27,10 @@ public:
     Q_INVOKABLE void goAboutPage();
     Q_INVOKABLE void goWebView(const QString &subtitle, const QString &url);
     Q_INVOKABLE void goBack();
+    // Pushes a screen that is not in the route table (the server list),
+    // with its properties; functions among them are callbacks such as the
+    // one that receives the screen's result. Unknown screens are refused.
+    Q_INVOKABLE void pushScreen(const QString &screen, const QVariantMap &properties = {});
     // Direct steps of the first launch.
     Q_INVOKABLE void goLanguageSelectPage();
     Q_INVOKABLE void goWelcomeOnboardPage();

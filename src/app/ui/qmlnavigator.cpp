@@ -2,6 +2,7 @@
 
 #include "frame/basemodel.h"
 #include "frame/framelog.h"
+#include "frame/screenpresence.h"
 
 #include <QHash>
 #include <QQmlEngine>
@@ -99,6 +100,15 @@ void QmlNavigator::adopt(QObject *item, QObject *model)
                 notifier->dispose();
         });
     }
+}
+
+}
+
+namespace tovana {
+
+void QmlNavigator::leave(QObject *item)
+{
+    ScreenPresence::markGone(item);
 }
 
 }

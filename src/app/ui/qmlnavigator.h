@@ -38,6 +38,9 @@ public:
 
     // Makes `model` a child of the screen `item`; it is disposed and deleted with it.
     Q_INVOKABLE void adopt(QObject *item, QObject *model);
+    // The screen (or modal form) `item` is being taken away: from now on
+    // nothing that belongs to it counts as shown, even during its exit animation.
+    Q_INVOKABLE void leave(QObject *item);
 
 signals:
     void pushRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);

@@ -3,6 +3,7 @@
 #include "frame/application.h"
 #include "frame/frametimings.h"
 #include "frame/navigatorutil.h"
+#include "frame/screenpresence.h"
 #include "frame/statemodel.h"
 #include "frame/toaster.h"
 #include "frame/webviewrequest.h"
@@ -195,6 +196,37 @@ TEST_F(RootTest, NavigationsReachTheScreensWithTheirState)
     EXPECT_NE(secondState, nullptr);
     EXPECT_EQ(secondState->serverChangedAt(), 0);
 
+    EXPECT_TRUE(problems().isEmpty()) << problems().join('\n').toStdString();
+}
+
+TEST_F(RootTest, APoppedOrReplacedScreenIsNoLongerShownDuringItsExit)
+{
+    tovana::FrameTimings::current().startScreenDelay = std::chrono::seconds(60);
+    ASSERT_NO_FATAL_FAILURE(start());
+    tovana::Navigator *navigator = tovana::Application::navigator();
+    tovana::NavigatorUtil::goDashboardPage(navigator);
+    ASSERT_TRUE(waitFor([&] { return onScreen("HomeExPage"); }));
+    QPointer<QQuickItem> home = current();
+    QPointer<QObject> homeState = home->property("model").value<QObject *>();
+    ASSERT_TRUE(homeState);
+
+    tovana::NavigatorUtil::goSettingPage(navigator);
+    ASSERT_TRUE(waitFor([&] { return onScreen("SettingExPage"); }));
+    QPointer<QQuickItem> settings = current();
+    EXPECT_TRUE(tovana::ScreenPresence::isShown(settings));
+
+    tovana::NavigatorUtil::goBack(navigator);
+    // Taken away at once, while the exit animation still holds the item.
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(tovana::ScreenPresence::isShown(settings));
+    EXPECT_TRUE(tovana::ScreenPresence::isShown(home));
+    EXPECT_TRUE(tovana::ScreenPresence::isShown(homeState));
+
+    tovana::NavigatorUtil::goLoginPage(navigator);
+    ASSERT_TRUE(homeState);
+    EXPECT_FALSE(tovana::ScreenPresence::isShown(homeState));
+    ASSERT_TRUE(waitFor([&] { return onScreen("AuthLoginExactV2Page"); }));
+    EXPECT_TRUE(tovana::ScreenPresence::isShown(current()));
     EXPECT_TRUE(problems().isEmpty()) << problems().join('\n').toStdString();
 }
 

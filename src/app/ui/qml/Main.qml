@@ -117,9 +117,11 @@ ApplicationWindow {
             Navigator.adopt(stack.push(screen, properties), model)
         }
         function onReplaceRequested(screen, properties, model) {
+            Navigator.leave(stack.currentItem)
             Navigator.adopt(stack.replace(screen, properties), model)
         }
         function onPopRequested() {
+            Navigator.leave(stack.currentItem)
             stack.pop()
         }
     }
