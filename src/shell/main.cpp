@@ -97,10 +97,13 @@ void quitCleanly()
 int main(int argc, char *argv[])
 {
     g_sinceMain.start();
-    // The web page screen loads the web engine when it first opens; the
-    // engine needs contexts shared from the start (what its initialize()
-    // would set), without loading its libraries now.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web page screen loads the web engine when it first opens; with a
+    // GPU scene graph the engine needs contexts shared from the start (what
+    // its initialize() would set), without loading its libraries now. The
+    // software scene graph draws without OpenGL: no shared context, and no
+    // OpenGL driver loaded at start.
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software"))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication::setApplicationName(QStringLiteral("Tovana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovana"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tovana"));

@@ -3,6 +3,7 @@
 // server; the controller refreshes, imports, connects in proxy mode through
 // the core bridge (libcore.so), shows the connection, looks up the public IP
 // through the core's SOCKS inbound, disconnects and enters the guard.
+#include "localnode.h"
 #include "localpeers.h"
 
 #include "account/deviceinfoservice.h"
@@ -44,7 +45,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr char kUuid[] = "0f4c7d2e-5b1a-4e8f-9c3d-6a2b1e0f7c55";
 const QString kConnected = QStringLiteral("CONNECTED");
 const QString kDisconnected = QStringLiteral("DISCONNECTED");
 
@@ -54,32 +54,6 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return done();
-}
-
-QByteArray readData(const QString &name)
-{
-    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/controller/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QString vmessLink(int port)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("v"), QStringLiteral("2"));
-    o.insert(QStringLiteral("ps"), QStringLiteral("Local vmess"));
-    o.insert(QStringLiteral("add"), QStringLiteral("127.0.0.1"));
-    o.insert(QStringLiteral("port"), QString::number(port));
-    o.insert(QStringLiteral("id"), QString::fromLatin1(kUuid));
-    o.insert(QStringLiteral("aid"), QStringLiteral("0"));
-    o.insert(QStringLiteral("scy"), QStringLiteral("auto"));
-    o.insert(QStringLiteral("net"), QStringLiteral("tcp"));
-    o.insert(QStringLiteral("type"), QStringLiteral("none"));
-    o.insert(QStringLiteral("host"), QString());
-    o.insert(QStringLiteral("path"), QString());
-    o.insert(QStringLiteral("tls"), QString());
-    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64());
 }
 
 class FixedDevice : public DeviceInfoService {
@@ -136,36 +110,13 @@ protected:
         ASSERT_TRUE(QFile::exists(core)) << "no core bridge at " << core.toStdString();
         qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
 
-        // The v2ray server the node list points at.
-        const int vmessPort = PeerProcess::freePort();
-        QByteArray serverConfig = readData(QStringLiteral("v2ray-server.json"));
-        ASSERT_FALSE(serverConfig.isEmpty());
-        serverConfig.replace("@VMESS_PORT@", QByteArray::number(vmessPort)).replace("@UUID@", kUuid);
-        const QString serverPath = dir.filePath(QStringLiteral("v2ray-server.json"));
-        QFile out(serverPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(serverConfig);
-        out.close();
-        ASSERT_TRUE(v2ray.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), serverPath}, vmessPort))
-            << v2ray.error().toStdString();
-
-        // The panel, serving that node.
-        QByteArray panel = readData(QStringLiteral("panel.json"));
-        panel.replace("@VMESS_LINK@", vmessLink(vmessPort).toLatin1());
-        panelConfig = json::parse(panel.toStdString());
-        const AppConfig defaults = AppConfig::defaults();
-        panelConfig["payloadPassword"] = EncodeUtil(EncodeUtil::settingsFrom(defaults)).decode();
-        panelConfig["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
-        ASSERT_TRUE(sim.start(panelConfig)) << sim.error().toStdString();
+        // The v2ray server, and the panel serving it.
+        const QString error = peers.start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
         CacheUtil::useInMemoryForTests();
         Utils::clearListDataCache();
-        AppConfig config = defaults;
-        config.panelBaseUrl = sim.baseUrl();
-        config.publicIpUrl = sim.baseUrl() + QStringLiteral("/ip");
-        config.connectivityCheckUrl = sim.baseUrl() + QStringLiteral("/generate_204");
-        config.coreLibraryPath = core;
-        AppConfig::setInstanceForTests(config);
+        AppConfig::setInstanceForTests(peers.clientConfig(core));
         HttpUtils::Options options;
         options.inactivityTimeout = 5s;
         HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
@@ -186,21 +137,12 @@ protected:
         host.reset();
         HttpUtils::setInstance(nullptr);
         AppConfig::resetInstanceForTests();
-        sim.stop();
-        v2ray.stop();
+        peers.stop();
     }
 
-    void setPublicIpAnswer(const char *ip, const char *city)
-    {
-        json config = panelConfig;
-        config["ip"] = json{{"ip", ip}, {"city", city}, {"country", "VN"}};
-        sim.setConfig(config);
-    }
+    void setPublicIpAnswer(const char *ip, const char *city) { peers.setPublicIpAnswer(ip, city); }
 
-    QTemporaryDir dir;
-    PeerProcess v2ray;
-    panelsim::PanelSimProcess sim;
-    json panelConfig;
+    LocalNodeAndPanel peers;
     RecordingToaster toaster;
     NullNavigator navigator;
     StateModel stateModel;
@@ -269,7 +211,7 @@ TEST_F(EndToEnd, RefreshImportConnectLookUpDisconnect)
     const qint64 downloaded = c.download();
     const qint64 uploaded = c.upload();
     const PublicIpResponse extra = testsupport::runTask(
-        PublicIpClient(timings).request(QUrl(sim.baseUrl() + QStringLiteral("/ip")), host->service().socksPort()), 20s);
+        PublicIpClient(timings).request(QUrl(peers.sim().baseUrl() + QStringLiteral("/ip")), host->service().socksPort()), 20s);
     EXPECT_EQ(extra.statusCode, 200);
     ASSERT_TRUE(waitUntil([&] { return c.download() > downloaded && c.upload() > uploaded; }, 10s))
         << downloaded << " " << uploaded;

@@ -17,7 +17,7 @@ Item {
     // Corner radius of the box.
     property real radius: 0
 
-    readonly property int rings: Math.max(2, Math.min(6, Math.round(blur / 3)))
+    readonly property int rings: Math.max(3, Math.min(12, Math.round(blur / 1.5)))
     readonly property real step: blur / rings
 
     // Under the box; shows where the offset moves it past the box's edge.
@@ -27,6 +27,7 @@ Item {
         y: frame.offsetY
         radius: frame.radius
         color: frame.color
+        opacity: 0.6
     }
 
     Repeater {
@@ -40,9 +41,10 @@ Item {
             height: frame.height + 2 * spread
             radius: frame.radius + spread
             color: "transparent"
-            border.width: frame.step
+            border.width: frame.step + 0.5
             border.color: frame.color
-            opacity: (frame.rings - index) / (frame.rings + 1)
+            // Fades out faster than linearly: no visible steps at the edge.
+            opacity: Math.pow((frame.rings - index) / (frame.rings + 1), 2) * 0.9
         }
     }
 }

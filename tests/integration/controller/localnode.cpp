@@ -1,0 +1,96 @@
+#include "localnode.h"
+
+#include "account/encodeutil.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace controllertest {
+
+namespace {
+
+constexpr char kUuid[] = "0f4c7d2e-5b1a-4e8f-9c3d-6a2b1e0f7c55";
+
+QByteArray readData(const QString &name)
+{
+    QFile file(testsupport::sourceDir() + QStringLiteral("/tests/data/controller/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+}
+
+QString localVmessLink(int port)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("v"), QStringLiteral("2"));
+    o.insert(QStringLiteral("ps"), QString::fromLatin1(LocalNodeAndPanel::nodeName));
+    o.insert(QStringLiteral("add"), QStringLiteral("127.0.0.1"));
+    o.insert(QStringLiteral("port"), QString::number(port));
+    o.insert(QStringLiteral("id"), QString::fromLatin1(kUuid));
+    o.insert(QStringLiteral("aid"), QStringLiteral("0"));
+    o.insert(QStringLiteral("scy"), QStringLiteral("auto"));
+    o.insert(QStringLiteral("net"), QStringLiteral("tcp"));
+    o.insert(QStringLiteral("type"), QStringLiteral("none"));
+    o.insert(QStringLiteral("host"), QString());
+    o.insert(QStringLiteral("path"), QString());
+    o.insert(QStringLiteral("tls"), QString());
+    return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64());
+}
+
+QString LocalNodeAndPanel::start()
+{
+    if (!_dir.isValid())
+        return QStringLiteral("no temporary folder");
+    const int vmessPort = testsupport::PeerProcess::freePort();
+    QByteArray serverConfig = readData(QStringLiteral("v2ray-server.json"));
+    if (serverConfig.isEmpty())
+        return QStringLiteral("missing tests/data/controller/v2ray-server.json");
+    serverConfig.replace("@VMESS_PORT@", QByteArray::number(vmessPort)).replace("@UUID@", kUuid);
+    const QString serverPath = _dir.filePath(QStringLiteral("v2ray-server.json"));
+    QFile out(serverPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + serverPath;
+    out.write(serverConfig);
+    out.close();
+    if (!_v2ray.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), serverPath}, vmessPort))
+        return _v2ray.error();
+
+    QByteArray panel = readData(QStringLiteral("panel.json"));
+    panel.replace("@VMESS_LINK@", localVmessLink(vmessPort).toLatin1());
+    _panelConfig = nlohmann::ordered_json::parse(panel.toStdString());
+    const tovana::AppConfig defaults = tovana::AppConfig::defaults();
+    _panelConfig["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
+    _panelConfig["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
+    if (!_sim.start(_panelConfig))
+        return _sim.error();
+    return {};
+}
+
+void LocalNodeAndPanel::stop()
+{
+    _sim.stop();
+    _v2ray.stop();
+}
+
+void LocalNodeAndPanel::setPublicIpAnswer(const char *ip, const char *city)
+{
+    nlohmann::ordered_json config = _panelConfig;
+    config["ip"] = nlohmann::ordered_json{{"ip", ip}, {"city", city}, {"country", "VN"}};
+    _sim.setConfig(config);
+}
+
+tovana::AppConfig LocalNodeAndPanel::clientConfig(const QString &coreLibrary) const
+{
+    tovana::AppConfig config = tovana::AppConfig::defaults();
+    config.panelBaseUrl = _sim.baseUrl();
+    config.publicIpUrl = _sim.baseUrl() + QStringLiteral("/ip");
+    config.connectivityCheckUrl = _sim.baseUrl() + QStringLiteral("/generate_204");
+    config.coreLibraryPath = coreLibrary;
+    return config;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "panelsimprocess.h"
+#include "storage/appconfig.h"
+#include "support/peerprocess.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace controllertest {
+
+// Real peers on 127.0.0.1 for end-to-end runs: a v2ray vmess server, and the
+// panel simulator serving the account mai@example.vn (password "matkhau123")
+// whose node list holds that server as "Local vmess".
+class LocalNodeAndPanel {
+public:
+    static constexpr char email[] = "mai@example.vn";
+    static constexpr char password[] = "matkhau123";
+    static constexpr char nodeName[] = "Local vmess";
+
+    LocalNodeAndPanel() = default;
+    ~LocalNodeAndPanel() { stop(); }
+
+    // Starts both; the error, or an empty text when both run.
+    QString start();
+    void stop();
+
+    // What the simulator's public-IP service answers from now on.
+    void setPublicIpAnswer(const char *ip, const char *city);
+    // The client's configuration: the panel, public-IP and connectivity URLs
+    // on the simulator, and the core bridge `coreLibrary`.
+    tovana::AppConfig clientConfig(const QString &coreLibrary) const;
+
+    panelsim::PanelSimProcess &sim() { return _sim; }
+
+private:
+    QTemporaryDir _dir;
+    testsupport::PeerProcess _v2ray;
+    panelsim::PanelSimProcess _sim;
+    nlohmann::ordered_json _panelConfig;
+};
+
+// The vmess share link of the local server on `port`.
+QString localVmessLink(int port);
+
+}

@@ -1,0 +1,154 @@
+// tovana-screenshots: renders the application's screens offscreen, with the
+// real root and a fresh in-memory store per grab, into PNG files for review.
+// Exits non-zero when a scene failed or QML reported a warning.
+#include "scene.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_qmlWarnings;       // of the scene being rendered
+int g_qmlWarningCount = 0;
+bool g_verbose = false;
+QString g_current = QStringLiteral("start-up");   // "<scene> <theme> <language>"
+
+// A warning that comes from QML: its own categories, or a message naming a QML file.
+bool isQmlWarning(const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    return category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
+        || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))
+        || message.contains(QLatin1String("qrc:/")) || message.contains(QLatin1String("file:/"))
+        || message.contains(QLatin1String(".qml:"));
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    QMutexLocker lock(&g_mutex);
+    if (type == QtDebugMsg || type == QtInfoMsg) {
+        if (g_verbose)
+            std::fprintf(stderr, "  %s\n", qPrintable(message));
+        return;
+    }
+    if (type != QtFatalMsg && !isQmlWarning(context, message)) {
+        std::fprintf(stderr, "  note (%s): %s\n", qPrintable(g_current), qPrintable(message));
+        return;
+    }
+    ++g_qmlWarningCount;
+    g_qmlWarnings << message;
+    std::fprintf(stderr, "  QML WARNING (%s): %s\n", qPrintable(g_current), qPrintable(message));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    // Offscreen and drawn by the CPU, the same on every machine.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    qInstallMessageHandler(handleMessage);
+    QGuiApplication::setApplicationName(QStringLiteral("tovana-screenshots"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Tovana"));
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Renders the screens of Tovana to PNG files, in light and dark, Vietnamese and English."));
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."),
+                                       QStringLiteral("dir"), QStringLiteral("build/screenshots"));
+    const QCommandLineOption sceneOption(QStringLiteral("scene"),
+                                         QStringLiteral("Only the scenes whose name contains <name> (repeatable)."),
+                                         QStringLiteral("name"));
+    const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the scenes and exit."));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print the program's log too."));
+    parser.addOptions({outOption, sceneOption, listOption, verboseOption});
+    parser.process(app);
+    g_verbose = parser.isSet(verboseOption);
+
+    using tovana::screenshots::Scene;
+    const QStringList filters = parser.values(sceneOption);
+    std::vector<const Scene *> chosen;
+    for (const Scene &scene : tovana::screenshots::allScenes()) {
+        const QString name = QString::fromLatin1(scene.name);
+        bool wanted = filters.isEmpty();
+        for (const QString &filter : filters)
+            wanted = wanted || name.contains(filter);
+        if (wanted)
+            chosen.push_back(&scene);
+    }
+
+    if (parser.isSet(listOption)) {
+        for (const Scene *scene : chosen)
+            std::printf("%-20s %s\n", scene->name, scene->note);
+        return 0;
+    }
+    if (chosen.empty()) {
+        std::fprintf(stderr, "tovana-screenshots: no scene matches %s (see --list)\n",
+                     qPrintable(filters.join(QLatin1String(", "))));
+        return 2;
+    }
+
+    const QString outDir = QDir(parser.value(outOption)).absolutePath();
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "tovana-screenshots: cannot create %s\n", qPrintable(outDir));
+        return 2;
+    }
+
+    int failed = 0;
+    int files = 0;
+    QStringList warnedScenes;
+    for (const Scene *scene : chosen) {
+        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            for (const QString &language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+                {
+                    QMutexLocker lock(&g_mutex);
+                    g_current = QStringLiteral("%1 %2 %3").arg(QLatin1String(scene->name), theme, language);
+                    g_qmlWarnings.clear();
+                }
+                bool ok = false;
+                QString error;
+                QStringList saved;
+                {
+                    tovana::screenshots::Stage stage(*scene, theme, language, outDir);
+                    ok = stage.run();
+                    error = stage.error();
+                    saved = stage.saved();
+                }   // the engine goes before the warnings are counted: teardown warnings count too
+                files += int(saved.size());
+                QMutexLocker lock(&g_mutex);
+                if (!g_qmlWarnings.isEmpty())
+                    warnedScenes << g_current;
+                if (ok) {
+                    for (const QString &path : saved)
+                        std::printf("ok    %s\n", qPrintable(QDir(outDir).relativeFilePath(path)));
+                } else {
+                    ++failed;
+                    std::printf("FAIL  %s: %s\n", qPrintable(g_current), qPrintable(error));
+                }
+                std::fflush(stdout);
+            }
+        }
+    }
+    qInstallMessageHandler(nullptr);
+
+    std::printf("%d PNG file(s) in %s\n", files, qPrintable(outDir));
+    if (failed > 0)
+        std::printf("%d rendering(s) failed\n", failed);
+    if (g_qmlWarningCount > 0) {
+        std::printf("%d QML warning(s), in: %s\n", g_qmlWarningCount,
+                    qPrintable(warnedScenes.join(QLatin1String("; "))));
+    }
+    return failed > 0 || g_qmlWarningCount > 0 ? 1 : 0;
+}
