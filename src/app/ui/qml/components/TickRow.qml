@@ -26,7 +26,7 @@ Item {
             y: Math.round((ruler.height - height) / 2)
             width: ruler.tickWidth
             height: major ? ruler.height : Math.round(ruler.height / 2)
-            color: Theme.brand
+            color: Theme.brandText
             opacity: major ? 0.55 : 0.25
         }
     }

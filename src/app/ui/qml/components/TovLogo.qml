@@ -56,6 +56,9 @@ Item {
         visible: logo.kind === TovLogo.Tile
         radius: logo.radius >= 0 ? logo.radius : logo.size * 0.28
         color: Theme.logoPlate
+        // The dark plate has the page's own colour: a faint edge sets it apart.
+        border.width: Theme.dark ? 1 : 0
+        border.color: Theme.outline
     }
 
     Image {

@@ -15,7 +15,8 @@ Rectangle {
 
     objectName: "badge"
     implicitWidth: text.implicitWidth + 20
-    implicitHeight: text.implicitHeight + 8
+    // Capitals with stacked Vietnamese marks need room above them.
+    implicitHeight: text.implicitHeight + 10
     radius: height / 2
     color: badgeStyle === V6Badge.Solid ? Theme.brand
          : badgeStyle === V6Badge.Soft ? Theme.brandSoft : "transparent"
@@ -28,7 +29,9 @@ Rectangle {
     TovText {
         id: text
         objectName: "badgeText"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: 1
         textStyle: V6Type.statLabel
         color: badge.badgeStyle === V6Badge.Solid ? Theme.onBrand : Theme.brandText
         text: badge.label.toLocaleUpperCase()

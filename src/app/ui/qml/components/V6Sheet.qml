@@ -66,6 +66,7 @@ Rectangle {
                 spacing: 4
 
                 TovText {
+                    id: titleText
                     objectName: "sheetTitle"
                     Layout.fillWidth: true
                     textStyle: V6Type.cardTitle
@@ -85,8 +86,11 @@ Rectangle {
             }
 
             TextButton {
+                id: closeButton
                 objectName: "sheetCloseButton"
                 Layout.alignment: Qt.AlignTop
+                // Centred on the title's first line.
+                Layout.topMargin: Math.round((titleText.font.pixelSize * 1.3 - closeButton.implicitHeight) / 2)
                 text: sheet.closeText
                 onClicked: sheet.closeRequested()
             }
