@@ -1,6 +1,7 @@
 #include "account/authform.h"
 
 #include "frame/application.h"
+#include "frame/screenpresence.h"
 
 #include <QPointer>
 
@@ -14,6 +15,11 @@ constexpr qsizetype kMinNewPasswordLength = 6;
 AuthForm::AuthForm(QObject *parent)
     : QObject(parent)
 {
+}
+
+bool AuthForm::isShown() const
+{
+    return !_disposed && ScreenPresence::isShown(this);
 }
 
 void AuthForm::dispose()

@@ -9,8 +9,10 @@ namespace tovana {
 
 // What the sign-in, registration and reset forms share: the busy flag of the
 // main button, the toast, and whether the form is still shown. Once dispose()
-// ran (the form was closed) or the object is gone, no running request
-// changes the form or shows a toast any more.
+// ran (the form was closed), the navigation took away the screen or modal
+// item holding it (ScreenPresence: the form is a QObject descendant of its
+// screen), or the object is gone, no running request changes the form or
+// shows a toast any more.
 class AuthForm : public QObject {
     Q_OBJECT
     // The main button shows its loading state and ignores presses.
@@ -20,7 +22,8 @@ public:
     explicit AuthForm(QObject *parent = nullptr);
 
     bool busy() const { return _busy; }
-    bool isShown() const { return !_disposed; }
+    // Neither disposed nor under a screen that the navigation took away.
+    bool isShown() const;
 
     // The form was closed: its timers stop and nothing changes it any more.
     Q_INVOKABLE virtual void dispose();

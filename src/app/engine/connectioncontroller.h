@@ -165,6 +165,10 @@ public:
     bool isShown() const { return ScreenPresence::isShown(_screen.data()); }
     ScreenRef screenRef() const;
     LibcoreDesktopService &v2rayDesktop();
+    // The home screen's server-change notifier, handed to the list import.
+    // A screen declared in QML gets it after the controller was created.
+    StateModel *stateModel() const { return _deps.stateModel; }
+    void setStateModel(StateModel *stateModel) { _deps.stateModel = stateModel; }
 
     const V2RayStatus &v2rayStatus() const { return _v2rayStatus; }
     QString state() const { return _v2rayStatus.state; }

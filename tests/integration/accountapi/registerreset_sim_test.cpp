@@ -3,6 +3,7 @@
 #include "account/registerform.h"
 #include "account/resetpasswordform.h"
 #include "apisim.h"
+#include "frame/screenpresence.h"
 #include "storage/webhelper.h"
 
 #include <QSignalSpy>
@@ -120,6 +121,28 @@ TEST_F(RegisterSim, ARefusedRegistrationShowsOnlyTheFixedText)
         EXPECT_EQ(closed.count(), 0) << mode;
         EXPECT_FALSE(form.busy()) << mode;
     }
+}
+
+TEST_F(RegisterSim, AFormWhoseModalItemWasTakenAwayChangesNothingWhenTheAnswerComes)
+{
+    // The modal item holding the form; the navigation takes it away while
+    // the request runs, before the form is disposed or deleted.
+    QObject modalItem;
+    auto *form = new RegisterForm(&modalItem);
+    QSignalSpy closed(form, &RegisterForm::closeRequested);
+    fill(*form, QStringLiteral("moi@example.vn"), QStringLiteral("matkhau99"), QStringLiteral("matkhau99"));
+    auto task = form->_register();
+    ASSERT_TRUE(form->busy());
+    ScreenPresence::markGone(&modalItem);
+    EXPECT_FALSE(form->isShown());
+    testsupport::runTask(std::move(task));
+
+    EXPECT_EQ(requestsTo("api/v3/passport/auth/register").size(), 1u);
+    EXPECT_TRUE(toaster.toasts.empty());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(form->busy());
+    form->setEmail(QStringLiteral("khac@example.vn"));
+    EXPECT_EQ(form->email(), QStringLiteral("moi@example.vn"));
 }
 
 class ResetSim : public ApiSimTest {
@@ -302,6 +325,26 @@ TEST_F(ResetSim, ClosingTheFormStopsTheCooldownAndSilencesItsRequests)
     auto task = other._resetPassword();
     other.dispose();
     testsupport::runTask(std::move(task));
+    EXPECT_TRUE(toaster.toasts.empty());
+}
+
+TEST_F(ResetSim, AFormWhoseModalItemWasTakenAwayStopsItsCooldownAndStaysQuiet)
+{
+    AccountTimings::current().codeCooldownTick = std::chrono::milliseconds(10);
+    QObject modalItem;
+    ResetPasswordForm form(&modalItem);
+    form.setEmail(QStringLiteral("lan@example.vn"));
+    testsupport::runTask(form._sendEmailCode());
+    ASSERT_EQ(form.cooldownSeconds(), 60);
+    ScreenPresence::markGone(&modalItem);
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(form.cooldownSeconds(), 60);
+
+    toaster.toasts.clear();
+    fill(form, QStringLiteral("lan@example.vn"), QStringLiteral("135790"), QStringLiteral("matkhau-moi"),
+         QStringLiteral("matkhau-moi"));
+    testsupport::runTask(form._resetPassword());
+    EXPECT_TRUE(requestsTo("api/v3/passport/auth/forget").empty());
     EXPECT_TRUE(toaster.toasts.empty());
 }
 

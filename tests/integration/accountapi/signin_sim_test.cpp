@@ -1,6 +1,7 @@
 // The sign-in form against the panel simulator.
 #include "account/signinform.h"
 #include "apisim.h"
+#include "frame/screenpresence.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 
@@ -201,6 +202,26 @@ TEST_F(SignInSim, AFormClosedDuringTheRequestIsLeftAlone)
     EXPECT_EQ(stored(Keys::EMAIL), QStringLiteral("lan@example.vn"));
     EXPECT_TRUE(navigator.replaced.isEmpty());
     EXPECT_TRUE(requestsTo("api/v3/user/getSubscribe").empty());
+}
+
+TEST_F(SignInSim, AScreenTakenAwayDuringTheRequestShowsNoResult)
+{
+    // The sign-in screen holding the form is popped or replaced while the
+    // request runs; the screen object lives on during its exit animation.
+    QObject screen;
+    auto *form = new SignInForm(&screen);
+    fill(*form, QStringLiteral("lan@example.vn"), QStringLiteral("matkhau123"));
+    auto task = form->submitTask();
+    ASSERT_TRUE(form->busy());
+    ScreenPresence::markGone(&screen);
+    testsupport::runTask(std::move(task));
+
+    EXPECT_EQ(requestsTo("api/v3/passport/auth/login").size(), 1u);
+    EXPECT_EQ(form->resultText(), QString());
+    EXPECT_TRUE(form->busy());
+    EXPECT_TRUE(requestsTo("api/v3/user/getSubscribe").empty());
+    EXPECT_TRUE(navigator.replaced.isEmpty());
+    EXPECT_TRUE(toaster.toasts.empty());
 }
 
 }

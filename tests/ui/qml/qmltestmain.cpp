@@ -3,6 +3,8 @@
 // in-memory store. Any QML warning (binding loop, TypeError, ReferenceError,
 // failed assignment, missing file...) fails the run, even when every test
 // passed: the warnings are listed at the end and the exit code is 1.
+#include "panelsim_qml.h"
+#include "home_fixture.h"
 #include "teststore.h"
 
 #include "storage/cacheutil.h"
@@ -98,6 +100,10 @@ public slots:
         m_context->loadMessages();
         qmlRegisterSingletonType<TestStore>("Tovana", 1, 0, "TestStore",
                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new TestStore; });
+        qmlRegisterSingletonType<HomeFixture>("Tovana", 1, 0, "HomeFixture",
+                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new HomeFixture; });
+        qmlRegisterSingletonType<PanelSimQml>("Tovana", 1, 0, "PanelSim",
+                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new PanelSimQml; });
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -120,3 +126,5 @@ private:
 QUICK_TEST_MAIN_WITH_SETUP(tovana_qml, Setup)
 
 #include "qmltestmain.moc"
+#include "moc_home_fixture.cpp"
+#include "moc_panelsim_qml.cpp"

@@ -126,14 +126,16 @@ ApplicationWindow {
         }
     }
 
+    // Above every layer, modal forms and sheets included.
     Toast {
         id: toast
         objectName: "toast"
+        parent: Overlay.overlay
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 400)
-        z: 100
+        z: 1000
     }
 
     Connections {

@@ -1,4 +1,4 @@
-// Fonts and colours need a GUI application; it runs offscreen.
+// The clipboard needs a GUI application; it runs offscreen.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,106 @@
+#include "ui/serversfiltermodel.h"
+
+#include "ui/serverslistmodel.h"
+
+namespace tovana {
+
+ServerFilterModel::ServerFilterModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    // Rows change only through the source's resets; results (dataChanged)
+    // never move a row in or out.
+    setDynamicSortFilter(false);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(this, signal, this, &ServerFilterModel::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &ServerFilterModel::countChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &ServerFilterModel::countChanged);
+}
+
+void ServerFilterModel::setServerModel(ServerListModel *model)
+{
+    disconnect(m_resetConnection);
+    m_model = model;
+    m_accepted.clear();
+    // New entries: the decisions kept for the old ones no longer apply.
+    if (m_model) {
+        m_resetConnection = connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                    [this] { m_accepted.clear(); });
+    }
+    setSourceModel(model);
+}
+
+void ServerFilterModel::setFilterText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit filterTextChanged();
+    const QString query = text.trimmed().toLower();
+    if (query == m_query)
+        return;
+    m_query = query;
+    refilter();
+}
+
+bool ServerFilterModel::matches(int sourceRow) const
+{
+    return m_query.isEmpty() || (m_model && m_model->nameKey(sourceRow).contains(m_query));
+}
+
+void ServerFilterModel::refilter()
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    std::vector<char> accepted(size_t(rows), 0);
+    for (int row = 0; row < rows; ++row)
+        accepted[size_t(row)] = matches(row);
+
+    // Refiltering in place sends one change per run of rows that appear or
+    // go: few for a narrower text, thousands when a first letter hides most
+    // of the list or clearing the search brings it back. Past a few dozen
+    // runs, hiding every row and then showing the matches gives two
+    // contiguous changes that views take in one go, reusing their delegates.
+    int runs = kMaxChangeRuns + 1;
+    if (m_accepted.size() == accepted.size()) {
+        runs = 0;
+        bool changing = false;
+        for (size_t row = 0; row < accepted.size() && runs <= kMaxChangeRuns; ++row) {
+            const bool changes = accepted[row] != m_accepted[row];
+            if (changes && !changing)
+                ++runs;
+            changing = changes;
+        }
+    }
+    if (runs > kMaxChangeRuns) {
+        m_hideAll = true;
+        invalidateRowsFilter();
+        m_hideAll = false;
+    }
+    m_accepted = std::move(accepted);
+    invalidateRowsFilter();
+}
+
+int ServerFilterModel::sourceIndex(int proxyRow) const
+{
+    if (proxyRow < 0 || proxyRow >= rowCount())
+        return -1;
+    return mapToSource(index(proxyRow, 0)).row();
+}
+
+int ServerFilterModel::proxyRow(int sourceIndex) const
+{
+    if (!m_model || sourceIndex < 0 || sourceIndex >= m_model->rowCount())
+        return -1;
+    const QModelIndex shown = mapFromSource(m_model->index(sourceIndex, 0));
+    return shown.isValid() ? shown.row() : -1;
+}
+
+bool ServerFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    if (m_hideAll)
+        return false;
+    if (size_t(sourceRow) < m_accepted.size())
+        return m_accepted[size_t(sourceRow)];
+    return matches(sourceRow);
+}
+
+}

@@ -1,0 +1,227 @@
+// The whole window, as a user drives it: first launch, sign-in against the
+// panel simulator, the home screen with the plan, the server list, a
+// connection in proxy mode through the core bridge to a local v2ray server,
+// and the disconnect with its guard. Everything through mouse and key events
+// on the real items.
+#include "integration/controller/localnode.h"
+
+#include "account/deviceinfoservice.h"
+#include "account/httputils.h"
+#include "engine/connectiontype.h"
+#include "engine/desktopservicehost.h"
+#include "frame/frametimings.h"
+#include "storage/appconfig.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
+#include "storage/settings.h"
+#include "support/testsupport.h"
+#include "ui/appentry.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tovana;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 10s)
+{
+    QDeadlineTimer deadline(limit);
+    while (!condition() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return condition();
+}
+
+class FixedDevice : public DeviceInfoService {
+public:
+    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Mai's Mac"); }
+    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"); }
+    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
+    QString systemName() override { return QStringLiteral("macOS"); }
+    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
+    QString appVersion() override { return QStringLiteral("1.0.0"); }
+};
+
+// Every visible item under `root`, depth first.
+void collect(QQuickItem *root, QList<QQuickItem *> &out)
+{
+    if (!root || !root->isVisible())
+        return;
+    out << root;
+    for (QQuickItem *child : root->childItems())
+        collect(child, out);
+}
+
+class GuiEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libcore.so");
+        ASSERT_TRUE(QFile::exists(core)) << "no core bridge at " << core.toStdString();
+        qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+        const QString error = peers.start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+        CacheUtil::useInMemoryForTests();
+        Utils::clearListDataCache();
+        AppConfig::setInstanceForTests(peers.clientConfig(core));
+        HttpUtils::Options options;
+        options.inactivityTimeout = 5s;
+        HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
+        // Proxy mode; routing without the zone list, whose sniffing asks for
+        // "quic", which the v2ray 4.34 behind the Linux bridge lacks.
+        testsupport::runTask(Utils::setIsOptimizeRouting(false));
+        testsupport::runTask(setConnectionType(ConnectionType::proxy));
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        testsupport::runTask(DesktopServiceHost::shared()->shutdown(5s), 20s);
+        HttpUtils::setInstance(nullptr);
+        AppConfig::resetInstanceForTests();
+        peers.stop();
+    }
+
+    void start()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        ASSERT_TRUE(showRoot(*engine));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    QQuickItem *item(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), all);
+        for (QQuickItem *candidate : all) {
+            if (candidate->objectName() == name)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    bool appears(const QString &name, std::chrono::milliseconds limit = 10s) const
+    {
+        return waitFor([&] {
+            QQuickItem *found = item(name);
+            return found && found->isVisible() && found->width() > 0;
+        }, limit);
+    }
+
+    // A text shown anywhere in the window.
+    bool showsText(const QString &text) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), all);
+        for (QQuickItem *candidate : all) {
+            if (candidate->property("text").toString() == text)
+                return true;
+        }
+        return false;
+    }
+
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    void click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_TRUE(target) << "no item " << name.toStdString();
+        // Let any transition settle before the press lands.
+        QTest::qWait(300);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    void type(const QString &field, const QString &text)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(field));
+        QTest::keySequence(window, QKeySequence::SelectAll);
+        QTest::keyClick(window, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    controllertest::LocalNodeAndPanel peers;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(GuiEndToEnd, FirstLaunchSignInConnectAndDisconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    // Start screen, then the language choice with Vietnamese selected.
+    ASSERT_TRUE(appears(QStringLiteral("continueButton")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("continueButton")));
+    EXPECT_EQ(CacheUtil::getString(QString::fromLatin1(Keys::KEY_LOCALE)), std::optional<QString>("vi"));
+
+    // Onboarding, then sign-in.
+    ASSERT_TRUE(appears(QStringLiteral("signInButton")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("signInButton")));
+    ASSERT_TRUE(appears(QStringLiteral("signInEmailInput")));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInEmailInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::email)));
+    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInPasswordInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::password)));
+    QTest::keyClick(window, Qt::Key_Return);
+
+    // Home, once the sign-in has imported the account's node list.
+    ASSERT_TRUE(appears(QStringLiteral("connectionToggle"), 30s));
+    ASSERT_TRUE(waitFor([&] { return !CacheUtil::getList().empty(); }, 30s));
+    EXPECT_TRUE(showsText(QStringLiteral("Đã Ngắt Kết Nối")));
+
+    // The server list: pick the node.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("pinnedButton")));
+    ASSERT_TRUE(appears(QStringLiteral("serverTile_0")));
+    EXPECT_TRUE(showsText(QString::fromLatin1(controllertest::LocalNodeAndPanel::nodeName)));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("serverTile_0")));
+    ASSERT_TRUE(appears(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("pinnedName")) == QString::fromLatin1(controllertest::LocalNodeAndPanel::nodeName); }))
+        << textOf(QStringLiteral("pinnedName")).toStdString();
+    EXPECT_EQ(CacheUtil::getInt(QString::fromLatin1(Keys::DATA_INDEX)), std::optional<qint64>(0));
+
+    // Through the tunnel the simulator's IP service answers differently.
+    peers.setPublicIpAnswer("203.0.113.77", "Tunnel City");
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Kết Nối"); }, 30s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("ipLine")).contains(QStringLiteral("203.0.113.77")); }, 30s))
+        << textOf(QStringLiteral("ipLine")).toStdString();
+
+    // The clock moves and the traffic grows.
+    const QString firstClock = textOf(QStringLiteral("statClockValue"));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statClockValue")) != firstClock; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statDownloadValue")) != QStringLiteral("0.00 B"); }, 15s));
+
+    // Off: the guard first ("Vui Lòng Chờ..."), during which the switch
+    // ignores presses, then disconnected.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Vui Lòng Chờ..."); }, 15s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
+    QQuickItem *toggle = item(QStringLiteral("connectionToggle"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Ngắt Kết Nối"); }, 10s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    QTest::qWait(500);
+    EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
+    EXPECT_EQ(textOf(QStringLiteral("statusTitle")), QStringLiteral("Đã Ngắt Kết Nối"));
+}
+
+}
