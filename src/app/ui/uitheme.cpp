@@ -2,7 +2,7 @@
 
 #include "frame/appmodel.h"
 #include "frame/framelog.h"
-#include "frame/strings.h"
+#include "frame/theme.h"
 
 #include <QEasingCurve>
 #include <QQmlEngine>
@@ -223,34 +223,32 @@ QFont UiTheme::monoFont(int pixelSize, int weight) const
 
 UiTheme::Roles UiTheme::lightRoles()
 {
-    const QColor brand = Strings::colorDefault();
-    const QColor ink(0x11, 0x18, 0x27);
-    const QColor slate(0x5E, 0x69, 0x7D);
+    const Theme::Roles p = Theme::lightRoles();
     return Roles{
-        .brand = brand,
-        .accent = brand,
-        .success = QColor(0x12, 0xA1, 0x5E),
-        .warning = QColor(0xB6, 0x77, 0x0A),
-        .background = QColor(0xF9, 0xFA, 0xFB),
-        .surface = QColor(Qt::white),
-        .text = ink,
-        .textSecondary = slate,
-        .outline = QColor(0xDE, 0xE2, 0xE8),
-        .outlineFaint = QColor(0xEA, 0xEC, 0xF0),
-        .onBrand = QColor(Qt::white),
-        .onAccent = QColor(Qt::white),
+        .brand = p.brand,
+        .accent = p.accent,
+        .success = p.success,
+        .warning = p.warning,
+        .background = p.background,
+        .surface = p.surface,
+        .text = p.text,
+        .textSecondary = p.textSecondary,
+        .outline = p.outline,
+        .outlineFaint = p.outlineFaint,
+        .onBrand = p.onBrand,
+        .onAccent = p.onAccent,
         .neutralTrack = QColor(0xD0, 0xD5, 0xDD),
         .selectedTint = QColor(0xFC, 0xEE, 0xF0),
-        .brandSoft = withAlpha(brand, 0.10),
+        .brandSoft = withAlpha(p.brand, 0.10),
         .logoPlate = QColor(Qt::white),
         .scrim = withAlpha(QColor(Qt::black), 0.35),
-        .pressOverlay = withAlpha(ink, 0.06),
-        .authTitle = ink,
-        .authSub = slate,
-        .authSection = slate,
-        .authHint = slate,
-        .authField = ink,
-        .actionIcon = slate,
+        .pressOverlay = withAlpha(p.text, 0.06),
+        .authTitle = p.text,
+        .authSub = p.textSecondary,
+        .authSection = p.textSecondary,
+        .authHint = p.textSecondary,
+        .authField = p.text,
+        .actionIcon = p.textSecondary,
         .shadowCard = withAlpha(QColor(0x10, 0x18, 0x28), 0.06),
         .shadowSoft = withAlpha(QColor(0x10, 0x18, 0x28), 0.08),
     };
@@ -258,24 +256,24 @@ UiTheme::Roles UiTheme::lightRoles()
 
 UiTheme::Roles UiTheme::darkRoles()
 {
-    const QColor brand = Strings::colorDefault();
+    const Theme::Roles p = Theme::darkRoles();
     const QColor white(Qt::white);
     return Roles{
-        .brand = brand,
-        .accent = QColor(0xEC, 0x51, 0x68),
-        .success = QColor(0x12, 0xA1, 0x5E),
-        .warning = QColor(0xB6, 0x77, 0x0A),
-        .background = QColor(0x10, 0x18, 0x28),
-        .surface = QColor(0x16, 0x21, 0x37),
-        .text = QColor(0xF2, 0xF4, 0xF7),
-        .textSecondary = QColor(0x98, 0xA2, 0xB3),
-        .outline = QColor(0x23, 0x2E, 0x45),
-        .outlineFaint = QColor(0x23, 0x2E, 0x45),
-        .onBrand = white,
-        .onAccent = QColor(0x10, 0x18, 0x28),
+        .brand = p.brand,
+        .accent = p.accent,
+        .success = p.success,
+        .warning = p.warning,
+        .background = p.background,
+        .surface = p.surface,
+        .text = p.text,
+        .textSecondary = p.textSecondary,
+        .outline = p.outline,
+        .outlineFaint = p.outlineFaint,
+        .onBrand = p.onBrand,
+        .onAccent = p.onAccent,
         .neutralTrack = QColor(0x34, 0x40, 0x54),
-        .selectedTint = withAlpha(brand, 0.10),
-        .brandSoft = withAlpha(brand, 0.16),
+        .selectedTint = withAlpha(p.brand, 0.10),
+        .brandSoft = withAlpha(p.brand, 0.16),
         .logoPlate = QColor(0x10, 0x18, 0x28),
         .scrim = withAlpha(QColor(Qt::black), 0.35),
         .pressOverlay = withAlpha(white, 0.06),

@@ -56,16 +56,6 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
     return done();
 }
 
-class FixedDevice : public DeviceInfoService {
-public:
-    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Mai's Mac"); }
-    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"); }
-    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
-    QString systemName() override { return QStringLiteral("macOS"); }
-    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
-    QString appVersion() override { return QStringLiteral("1.0.0"); }
-};
-
 class RecordingToaster : public Toaster {
 public:
     void showToast(const QString &text, ToastType, std::chrono::milliseconds, std::optional<int>) override
@@ -114,19 +104,10 @@ protected:
         const QString error = peers.start();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-        CacheUtil::useInMemoryForTests();
-        Utils::clearListDataCache();
-        AppConfig::setInstanceForTests(peers.clientConfig(core));
-        HttpUtils::Options options;
-        options.inactivityTimeout = 5s;
-        HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
-
-        // Signed in, proxy mode. Routing without the zone list: its sniffing
-        // asks for "quic", which the v2ray 4.34 behind the Linux bridge lacks.
-        testsupport::runTask(Utils::setIsOptimizeRouting(false));
+        // Signed in, proxy mode.
+        peers.installClient(core);
         testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), QStringLiteral("tok-mai-e2e")));
         testsupport::runTask(WebHelper::setLogin(true));
-        testsupport::runTask(setConnectionType(ConnectionType::proxy));
     }
 
     void TearDown() override
@@ -135,8 +116,7 @@ protected:
             testsupport::runTask(host->shutdown(5s), 20s);
         controller.reset();
         host.reset();
-        HttpUtils::setInstance(nullptr);
-        AppConfig::resetInstanceForTests();
+        LocalNodeAndPanel::uninstallClient();
         peers.stop();
     }
 

@@ -1,6 +1,11 @@
 #include "localnode.h"
 
+#include "account/deviceinfoservice.h"
 #include "account/encodeutil.h"
+#include "account/httputils.h"
+#include "engine/connectiontype.h"
+#include "storage/cacheutil.h"
+#include "storage/settings.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -12,6 +17,16 @@ namespace controllertest {
 namespace {
 
 constexpr char kUuid[] = "0f4c7d2e-5b1a-4e8f-9c3d-6a2b1e0f7c55";
+
+class FixedDevice : public tovana::DeviceInfoService {
+public:
+    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Mai's Mac"); }
+    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"); }
+    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
+    QString systemName() override { return QStringLiteral("macOS"); }
+    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
+    QString appVersion() override { return QStringLiteral("1.0.0"); }
+};
 
 QByteArray readData(const QString &name)
 {
@@ -91,6 +106,25 @@ tovana::AppConfig LocalNodeAndPanel::clientConfig(const QString &coreLibrary) co
     config.connectivityCheckUrl = _sim.baseUrl() + QStringLiteral("/generate_204");
     config.coreLibraryPath = coreLibrary;
     return config;
+}
+
+void LocalNodeAndPanel::installClient(const QString &coreLibrary)
+{
+    using namespace std::chrono_literals;
+    tovana::CacheUtil::useInMemoryForTests();
+    tovana::Utils::clearListDataCache();
+    tovana::AppConfig::setInstanceForTests(clientConfig(coreLibrary));
+    tovana::HttpUtils::Options options;
+    options.inactivityTimeout = 5s;
+    tovana::HttpUtils::setInstance(std::make_unique<tovana::HttpUtils>(options, std::make_shared<FixedDevice>()));
+    testsupport::runTask(tovana::Utils::setIsOptimizeRouting(false));
+    testsupport::runTask(tovana::setConnectionType(tovana::ConnectionType::proxy));
+}
+
+void LocalNodeAndPanel::uninstallClient()
+{
+    tovana::HttpUtils::setInstance(nullptr);
+    tovana::AppConfig::resetInstanceForTests();
 }
 
 }

@@ -32,6 +32,13 @@ public:
     // The client's configuration: the panel, public-IP and connectivity URLs
     // on the simulator, and the core bridge `coreLibrary`.
     tovana::AppConfig clientConfig(const QString &coreLibrary) const;
+    // The client side of a run against these peers: a fresh in-memory store,
+    // that configuration, an HTTP client reporting a fixed Mac, proxy mode,
+    // and routing without the zone list (its sniffing asks for "quic", which
+    // the v2ray 4.34 behind the Linux bridge lacks). uninstallClient() undoes
+    // the configuration and the HTTP client.
+    void installClient(const QString &coreLibrary);
+    static void uninstallClient();
 
     panelsim::PanelSimProcess &sim() { return _sim; }
 

@@ -41,16 +41,6 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds l
     return condition();
 }
 
-class FixedDevice : public DeviceInfoService {
-public:
-    QCoro::Task<QString> computerName() override { co_return QStringLiteral("Mai's Mac"); }
-    QCoro::Task<QString> platformUuid() override { co_return QStringLiteral("6F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"); }
-    QCoro::Task<QString> modelIdentifier() override { co_return QStringLiteral("Mac14,2"); }
-    QString systemName() override { return QStringLiteral("macOS"); }
-    QCoro::Task<QString> osRelease() override { co_return QStringLiteral("14.4"); }
-    QString appVersion() override { return QStringLiteral("1.0.0"); }
-};
-
 // Every visible item under `root`, depth first.
 void collect(QQuickItem *root, QList<QQuickItem *> &out)
 {
@@ -71,24 +61,14 @@ protected:
         const QString error = peers.start();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-        CacheUtil::useInMemoryForTests();
-        Utils::clearListDataCache();
-        AppConfig::setInstanceForTests(peers.clientConfig(core));
-        HttpUtils::Options options;
-        options.inactivityTimeout = 5s;
-        HttpUtils::setInstance(std::make_unique<HttpUtils>(options, std::make_shared<FixedDevice>()));
-        // Proxy mode; routing without the zone list, whose sniffing asks for
-        // "quic", which the v2ray 4.34 behind the Linux bridge lacks.
-        testsupport::runTask(Utils::setIsOptimizeRouting(false));
-        testsupport::runTask(setConnectionType(ConnectionType::proxy));
+        peers.installClient(core);
     }
 
     void TearDown() override
     {
         engine.reset();
         testsupport::runTask(DesktopServiceHost::shared()->shutdown(5s), 20s);
-        HttpUtils::setInstance(nullptr);
-        AppConfig::resetInstanceForTests();
+        controllertest::LocalNodeAndPanel::uninstallClient();
         peers.stop();
     }
 
