@@ -3,24 +3,21 @@
 #include "account/deviceinfoservice.h"
 #include "account/encodeutil.h"
 #include "account/httputils.h"
+#include "panelsimprocess.h"
 #include "storage/appconfig.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqml.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
+#include <exception>
 #include <memory>
 
 // The panel simulator (bin/panel-sim) as QML tests see it, singleton
@@ -40,7 +37,7 @@ public:
     ~PanelSimQml() override
     {
         // Requests may still be awaited on the client: its HTTP instance stays.
-        stopProcess();
+        m_sim.stop();
         tovana::AppConfig::resetInstanceForTests();
     }
 
@@ -51,48 +48,20 @@ public:
     // file URL), or resets the running one; false with `error` on failure.
     Q_INVOKABLE bool start(const QUrl &configUrl)
     {
-        if (m_process && m_process->state() == QProcess::Running)
+        if (m_sim.isRunning())
             return reset();
         QFile file(configUrl.toLocalFile());
         if (!file.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read ") + configUrl.toString());
-        QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+        auto config = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+        if (!config.is_object())
+            return fail(QStringLiteral("not a JSON object: ") + configUrl.toString());
         // Node lists are enciphered and hidden the way this build's client reads them.
         const auto defaults = tovana::AppConfig::defaults();
-        config[QStringLiteral("payloadPassword")] = QString::fromStdString(
-            tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode());
-        config[QStringLiteral("hiddenTextTable")] = defaults.hiddenTextTable;
-        if (!m_dir.isValid())
-            return fail(QStringLiteral("no temporary directory"));
-        QFile out(m_dir.filePath(QStringLiteral("panel.json")));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(QStringLiteral("cannot write the configuration"));
-        out.write(QJsonDocument(config).toJson(QJsonDocument::Compact));
-        out.close();
-
-        const QString binary = binaryPath();
-        if (!QFile::exists(binary))
-            return fail(QStringLiteral("panel-sim is not built: ") + binary);
-        m_process = std::make_unique<QProcess>();
-        m_process->start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--config"),
-                                  out.fileName(), QStringLiteral("--exit-with-parent")});
-        QDeadlineTimer deadline(std::chrono::seconds(10));
-        QByteArray printed;
-        while (!deadline.hasExpired() && m_port == 0) {
-            if (m_process->state() == QProcess::NotRunning && !m_process->waitForStarted(0))
-                break;
-            m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 200)));
-            printed += m_process->readAllStandardOutput();
-            const qsizetype at = printed.indexOf("PANEL_SIM_PORT=");
-            const qsizetype end = at < 0 ? -1 : printed.indexOf('\n', at);
-            if (end > at)
-                m_port = quint16(printed.mid(at + 15, end - at - 15).trimmed().toUInt());
-        }
-        if (m_port == 0) {
-            const QString why = QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed();
-            stopProcess();
-            return fail(QStringLiteral("panel-sim did not report its port: ") + why);
-        }
+        config["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
+        config["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();
+        if (!m_sim.start(config))
+            return fail(m_sim.error());
         installClient();
         return true;
     }
@@ -100,7 +69,7 @@ public:
     // Back to the start configuration: faults, codes and the request log cleared.
     Q_INVOKABLE bool reset()
     {
-        if (!control("POST", "_sim/reset"))
+        if (!control([this] { m_sim.reset(); }))
             return false;
         installClient();
         return true;
@@ -109,18 +78,19 @@ public:
     // Forces answers on one path: {path, mode, status, body, times...} (see tools/panel-sim/README.md).
     Q_INVOKABLE bool addFault(const QVariantMap &fault)
     {
-        return control("POST", "_sim/faults", QJsonDocument(QJsonObject::fromVariantMap(fault)).toJson());
+        const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(fault)).toJson(QJsonDocument::Compact);
+        return control([this, text] { m_sim.addFault(nlohmann::ordered_json::parse(text.toStdString())); });
     }
 
     // The requests the simulator received on `path`, oldest first: {method, path, query, headers, body}.
     Q_INVOKABLE QVariantList requestsTo(const QString &path)
     {
-        QByteArray body;
-        if (!control("GET", "_sim/requests", {}, &body))
+        nlohmann::ordered_json all;
+        if (!control([this, &all] { all = m_sim.requests(); }))
             return {};
         QVariantList out;
-        const QJsonArray all = QJsonDocument::fromJson(body).array();
-        for (const QJsonValue &request : all) {
+        const QJsonArray requests = QJsonDocument::fromJson(QByteArray::fromStdString(all.dump())).array();
+        for (const QJsonValue &request : requests) {
             if (request[QStringLiteral("path")].toString() == path)
                 out.append(request.toObject().toVariantMap());
         }
@@ -144,19 +114,10 @@ private:
         QString appVersion() override { return QStringLiteral("1.0.0"); }
     };
 
-    static QString binaryPath()
-    {
-        const QString dir = qEnvironmentVariable("TOVANA_BINARY_DIR");
-        if (!dir.isEmpty())
-            return dir + QStringLiteral("/bin/panel-sim");
-        // Programs of a build share <build>/bin.
-        return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("panel-sim"));
-    }
-
     void installClient()
     {
         tovana::AppConfig config = tovana::AppConfig::defaults();
-        config.panelBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+        config.panelBaseUrl = m_sim.baseUrl();
         tovana::AppConfig::setInstanceForTests(config);
         if (!m_clientInstalled) {
             tovana::HttpUtils::Options options;
@@ -175,63 +136,21 @@ private:
         return false;
     }
 
-    // One blocking request to a control endpoint; true on status 200.
-    bool control(const char *method, const char *path, const QByteArray &body = {}, QByteArray *answer = nullptr)
+    // One control call to the running simulator; false with `error` when it refuses.
+    template <typename Call>
+    bool control(Call call)
     {
-        if (m_port == 0)
+        if (!m_sim.isRunning())
             return fail(QStringLiteral("panel-sim is not running"));
-        QTcpSocket socket;
-        QDeadlineTimer deadline(std::chrono::seconds(5));
-        socket.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-        if (!socket.waitForConnected(int(deadline.remainingTime())))
-            return fail(QStringLiteral("panel-sim does not accept connections"));
-        QByteArray head = QByteArray(method) + " /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-            + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-        socket.write(head + body);
-        QByteArray raw;
-        while (!deadline.hasExpired()) {
-            if (socket.bytesAvailable() == 0
-                && !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                break;
-            raw += socket.readAll();
-            const qsizetype split = raw.indexOf("\r\n\r\n");
-            if (split < 0)
-                continue;
-            const QByteArray headers = raw.left(split).toLower();
-            const qsizetype at = headers.indexOf("content-length:");
-            qsizetype length = 0;
-            if (at >= 0) {
-                const qsizetype end = headers.indexOf("\r\n", at);
-                length = headers.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toLongLong();
-            }
-            if (raw.size() - split - 4 < length)
-                continue;
-            const int status = raw.mid(9, 3).toInt();
-            if (answer)
-                *answer = raw.mid(split + 4, length);
-            if (status != 200)
-                return fail(QStringLiteral("panel-sim refused %1: %2").arg(QString::fromLatin1(path)).arg(status));
+        try {
+            call();
             return true;
+        } catch (const std::exception &e) {
+            return fail(QString::fromUtf8(e.what()));
         }
-        return fail(QStringLiteral("panel-sim did not answer ") + QString::fromLatin1(path));
     }
 
-    void stopProcess()
-    {
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(3000)) {
-                m_process->kill();
-                m_process->waitForFinished(3000);
-            }
-        }
-        m_process.reset();
-        m_port = 0;
-    }
-
-    std::unique_ptr<QProcess> m_process;
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
+    panelsim::PanelSimProcess m_sim;
     bool m_clientInstalled = false;
     QString m_error;
 };
