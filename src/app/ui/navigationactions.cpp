@@ -35,14 +35,4 @@ void NavigationActions::pushScreen(const QString &screen, const QVariantMap &pro
     m_navigator->push(std::move(page));
 }
 
-void NavigationActions::goLanguageSelectPage()
-{
-    m_navigator->replace(RoutePage::direct(QStringLiteral("LanguageSelectPage")));
-}
-
-void NavigationActions::goWelcomeOnboardPage()
-{
-    m_navigator->replace(RoutePage::direct(QStringLiteral("WelcomeOnboardPage")));
-}
-
 }

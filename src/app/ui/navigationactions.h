@@ -31,9 +31,6 @@ public:
     // with its properties; functions among them are callbacks such as the
     // one that receives the screen's result. Unknown screens are refused.
     Q_INVOKABLE void pushScreen(const QString &screen, const QVariantMap &properties = {});
-    // Direct steps of the first launch.
-    Q_INVOKABLE void goLanguageSelectPage();
-    Q_INVOKABLE void goWelcomeOnboardPage();
 
 private:
     Navigator *m_navigator;

@@ -28,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -96,9 +95,8 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libcore.so");
-        ASSERT_TRUE(QFile::exists(core)) << "no core bridge at " << core.toStdString();
-        qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+        const QString core = LocalNodeAndPanel::useBuiltCore();
+        ASSERT_FALSE(core.isEmpty()) << "the core bridge lib/libcore.so is not built";
 
         // The v2ray server, and the panel serving it.
         const QString error = peers.start();

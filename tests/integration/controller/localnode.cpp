@@ -56,6 +56,15 @@ QString localVmessLink(int port)
     return QStringLiteral("vmess://") + QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64());
 }
 
+QString LocalNodeAndPanel::useBuiltCore()
+{
+    const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libcore.so");
+    if (!QFile::exists(core))
+        return {};
+    qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+    return core;
+}
+
 QString LocalNodeAndPanel::start()
 {
     if (!_dir.isValid())

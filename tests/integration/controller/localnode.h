@@ -23,6 +23,10 @@ public:
     LocalNodeAndPanel() = default;
     ~LocalNodeAndPanel() { stop(); }
 
+    // The core bridge this build made (lib/libcore.so), named to the client
+    // through TOVANA_CORE_LIBRARY; empty when it was not built.
+    static QString useBuiltCore();
+
     // Starts both; the error, or an empty text when both run.
     QString start();
     void stop();

@@ -18,7 +18,6 @@
 #include "ui/appentry.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -55,9 +54,8 @@ class GuiEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libcore.so");
-        ASSERT_TRUE(QFile::exists(core)) << "no core bridge at " << core.toStdString();
-        qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+        const QString core = controllertest::LocalNodeAndPanel::useBuiltCore();
+        ASSERT_FALSE(core.isEmpty()) << "the core bridge lib/libcore.so is not built";
         const QString error = peers.start();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
