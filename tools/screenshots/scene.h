@@ -53,8 +53,12 @@ struct Scene {
     Act act;                           // optional
 };
 
-// The scenes, in the order they are rendered (scenes.cpp).
+// The scenes, in the order they are rendered (scenes.cpp): the first-launch,
+// sign-in, home and server-list scenes, then those of the other files.
 const std::vector<Scene> &allScenes();
+std::vector<Scene> settingsScenes();   // scenes_settings.cpp
+std::vector<Scene> accountScenes();    // scenes_account.cpp: subscription sheet, update and password dialogs
+std::vector<Scene> aboutScenes();      // scenes_about.cpp: about, support sheets, web page
 
 // One rendering of one scene: a fresh store, a fresh engine with the real
 // root, one theme and one language. Acts use it to find and drive items

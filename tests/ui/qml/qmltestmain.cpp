@@ -3,6 +3,7 @@
 // in-memory store. Any QML warning (binding loop, TypeError, ReferenceError,
 // failed assignment, missing file...) fails the run, even when every test
 // passed: the warnings are listed at the end and the exit code is 1.
+#include "fixtures.h"
 #include "panelsim_qml.h"
 #include "home_fixture.h"
 #include "teststore.h"
@@ -104,6 +105,9 @@ public slots:
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new HomeFixture; });
         qmlRegisterSingletonType<PanelSimQml>("Tovana", 1, 0, "PanelSim",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new PanelSimQml; });
+        registerSettingsFixtures();
+        registerAccountFixtures();
+        registerAboutFixtures();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -1,0 +1,5 @@
+#include "fixtures.h"
+
+void registerSettingsFixtures()
+{
+}

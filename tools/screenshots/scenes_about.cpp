@@ -1,0 +1,10 @@
+#include "scene.h"
+
+namespace tovana::screenshots {
+
+std::vector<Scene> aboutScenes()
+{
+    return {};
+}
+
+}
