@@ -7,6 +7,7 @@
 #include "frame/navigatorutil.h"
 #include "frame/s.h"
 #include "links/errors.h"
+#include "storage/appconfig.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 #include "storage/settings.h"
@@ -28,6 +29,12 @@ SignInForm::SignInForm(QObject *parent, std::optional<WebModel> web)
     , _email(WebHelper::getEmail())
     , _pass(WebHelper::getPassword())
 {
+    // A demo run names its account; what the user stored comes first.
+    const AppConfig &config = AppConfig::instance();
+    if (_email.isEmpty() && _pass.isEmpty() && !config.prefillEmail.isEmpty()) {
+        _email = config.prefillEmail;
+        _pass = config.prefillPassword;
+    }
 }
 
 void SignInForm::setEmail(const QString &email)

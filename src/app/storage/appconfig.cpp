@@ -322,6 +322,10 @@ AppConfig AppConfig::applyEnvironment(const AppConfig &base)
         else
             qCWarning(lcStorage).noquote() << "AppConfig: ignoring TOVANA_APP_BUILD_NUMBER: not a whole number";
     }
+    if (qEnvironmentVariableIsSet("TOVANA_PREFILL_EMAIL"))
+        cfg.prefillEmail = qEnvironmentVariable("TOVANA_PREFILL_EMAIL").trimmed();
+    if (qEnvironmentVariableIsSet("TOVANA_PREFILL_PASSWORD"))
+        cfg.prefillPassword = qEnvironmentVariable("TOVANA_PREFILL_PASSWORD");
     if (qEnvironmentVariableIsSet("TOVANA_SERVICE_DOMAINS")) {
         QStringList list;
         for (const QString &d : qEnvironmentVariable("TOVANA_SERVICE_DOMAINS").split(u',', Qt::SkipEmptyParts))

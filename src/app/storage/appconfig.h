@@ -62,6 +62,12 @@ public:
     QString encodeCiphertext;      // 36 Base64 characters: the enciphered payload password
     QString hiddenTextTable;       // Base64 of the UTF-8 of 16 distinct invisible characters
 
+    // A demo account's sign-in, filled into the sign-in form when nothing is
+    // stored (TOVANA_PREFILL_EMAIL / TOVANA_PREFILL_PASSWORD only; never read
+    // from the file, never logged).
+    QString prefillEmail;
+    QString prefillPassword;
+
     // Core. Empty path: the default location rule. Empty executable: look
     // for xray, then v2ray, on PATH.
     QString coreLibraryPath;

@@ -2,6 +2,7 @@
 #include "account/signinform.h"
 #include "apisim.h"
 #include "frame/screenpresence.h"
+#include "storage/appconfig.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 
@@ -35,6 +36,23 @@ TEST_F(SignInSim, StartsWithTheStoredCredentials)
     SignInForm form;
     EXPECT_EQ(form.email(), QStringLiteral("lan@example.vn"));
     EXPECT_EQ(form.password(), QStringLiteral("matkhau123"));
+}
+
+TEST_F(SignInSim, ADemoAccountIsFilledInOnlyWhenNothingIsStored)
+{
+    AppConfig config = AppConfig::instance();
+    config.prefillEmail = QStringLiteral("demo@example.com");
+    config.prefillPassword = QStringLiteral("tovana-demo");
+    AppConfig::setInstanceForTests(config);
+    {
+        SignInForm fresh;
+        EXPECT_EQ(fresh.email(), QStringLiteral("demo@example.com"));
+        EXPECT_EQ(fresh.password(), QStringLiteral("tovana-demo"));
+    }
+    store(Keys::EMAIL, QStringLiteral("lan@example.vn"));
+    SignInForm form;
+    EXPECT_EQ(form.email(), QStringLiteral("lan@example.vn"));
+    EXPECT_EQ(form.password(), QString());
 }
 
 TEST_F(SignInSim, ASuccessfulSignInStoresTheSessionFetchesTheSubscriptionAndOpensHome)

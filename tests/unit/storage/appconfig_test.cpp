@@ -160,6 +160,18 @@ TEST_F(AppConfigTest, EnvironmentWinsOverFileWinsOverDefaults)
     EXPECT_EQ(e.appBuildNumber, 7);
 }
 
+TEST_F(AppConfigTest, ADemoSignInComesFromTheEnvironmentOnly)
+{
+    writeFile(R"({"prefillEmail":"file@example.com","prefillPassword":"from-the-file"})");
+    EXPECT_EQ(AppConfig::load().prefillEmail, QString());
+    EXPECT_EQ(AppConfig::load().prefillPassword, QString());
+    env.set("TOVANA_PREFILL_EMAIL", " demo@example.com ");
+    env.set("TOVANA_PREFILL_PASSWORD", "tovana-demo");
+    const AppConfig c = AppConfig::load();
+    EXPECT_EQ(c.prefillEmail, QStringLiteral("demo@example.com"));
+    EXPECT_EQ(c.prefillPassword, QStringLiteral("tovana-demo"));
+}
+
 TEST_F(AppConfigTest, MalformedFileIsReportedOnceAndIgnored)
 {
     const char *secret = "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz";
