@@ -1,0 +1,114 @@
+#include "ui/singleinstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace tovana {
+
+namespace {
+
+constexpr int kAnswerMs = 2000;
+const QByteArray kShow = QByteArrayLiteral("show\n");
+const QByteArray kShown = QByteArrayLiteral("shown\n");
+
+}
+
+SingleInstance::SingleInstance(QString name, QString directory, QObject *parent)
+    : QObject(parent)
+    , _name(name.isEmpty() ? QStringLiteral("tovana-%1").arg(::getuid()) : std::move(name))
+    , _directory(std::move(directory))
+{
+    if (_directory.isEmpty()) {
+        _directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (_directory.isEmpty())
+            _directory = QDir::tempPath();
+    }
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (_server)
+        _server->close();
+}
+
+QString SingleInstance::lockPath() const
+{
+    return QDir(_directory).filePath(_name + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::serverName() const
+{
+    return QDir(_directory).filePath(_name + QStringLiteral(".socket"));
+}
+
+SingleInstance::Outcome SingleInstance::acquire()
+{
+    QDir().mkpath(_directory);
+    _lock = std::make_unique<QLockFile>(lockPath());
+    // A lock whose process is gone is stale at once; a live holder keeps it.
+    _lock->setStaleLockTime(0);
+    if (_lock->tryLock(0)) {
+        QLocalServer::removeServer(serverName());
+        _server = new QLocalServer(this);
+        _server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!_server->listen(serverName()))
+            qWarning("Tovana: no single-instance socket (%s); a second launch cannot raise this window",
+                     qPrintable(_server->errorString()));
+        connect(_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *socket = _server->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    if (socket->readLine() == kShow) {
+                        socket->write(kShown);
+                        socket->flush();
+                        emit showRequested();
+                    }
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+        return Outcome::Primary;
+    }
+    if (_lock->error() != QLockFile::LockFailedError) {
+        _error = QStringLiteral("cannot create %1").arg(lockPath());
+        return Outcome::Failed;
+    }
+
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (socket.waitForConnected(kAnswerMs)) {
+        socket.write(kShow);
+        socket.flush();
+        if (socket.waitForReadyRead(kAnswerMs) && socket.readLine() == kShown)
+            return Outcome::ShownOther;
+    }
+    qint64 pid = 0;
+    QString host, app;
+    _lock->getLockInfo(&pid, &host, &app);
+    _error = QStringLiteral("process %1 holds %2 but does not answer").arg(pid).arg(lockPath());
+    return Outcome::OtherUnreachable;
+}
+
+QString SingleInstance::message(Outcome outcome, const QString &error)
+{
+    switch (outcome) {
+    case Outcome::Primary:
+        return {};
+    case Outcome::ShownOther:
+        return QStringLiteral("Tovana is already running: its window was brought to the front.");
+    case Outcome::OtherUnreachable:
+        return QStringLiteral("Tovana is already running (%1). Close it before starting another copy.").arg(error);
+    case Outcome::Failed:
+        return QStringLiteral("Tovana cannot start: %1.").arg(error);
+    }
+    return {};
+}
+
+}

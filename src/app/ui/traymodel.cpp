@@ -1,0 +1,79 @@
+#include "ui/traymodel.h"
+
+#include "ui/homecontroller.h"
+#include "ui/homeviewmodel.h"
+
+namespace tovana {
+
+TrayModel::TrayModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TrayModel::setHome(HomeViewModel *home)
+{
+    if (home == _home)
+        return;
+    for (auto *c : {&_statusConnection, &_locationConnection, &_destroyedConnection})
+        disconnect(*c);
+    _home = home;
+    if (home) {
+        _statusConnection = connect(home, &HomeViewModel::statusChanged, this, &TrayModel::changed);
+        _locationConnection = connect(home, &HomeViewModel::locationChanged, this, &TrayModel::changed);
+        _destroyedConnection = connect(home, &QObject::destroyed, this, &TrayModel::changed);
+    }
+    emit changed();
+}
+
+TrayModel::IconState TrayModel::iconState() const
+{
+    if (!_home)
+        return IconState::Disconnected;
+    if (_home->busy())
+        return IconState::Connecting;
+    return _home->connected() ? IconState::Connected : IconState::Disconnected;
+}
+
+QString TrayModel::statusLine() const
+{
+    if (!_home)
+        return QStringLiteral("Đã Ngắt Kết Nối");
+    return _home->statusTitle();
+}
+
+QString TrayModel::locationLine() const
+{
+    if (!_home)
+        return QStringLiteral("Mở Tovana để đăng nhập và chọn máy chủ");
+    const QString name = _home->locationName().trimmed();
+    return name.isEmpty() ? QStringLiteral("Chưa chọn máy chủ") : name;
+}
+
+QString TrayModel::toggleText() const
+{
+    return iconState() == IconState::Connected ? QStringLiteral("Ngắt kết nối") : QStringLiteral("Kết nối");
+}
+
+bool TrayModel::toggleEnabled() const
+{
+    return iconState() != IconState::Connecting;
+}
+
+QString TrayModel::toolTip() const
+{
+    return QStringLiteral("Tovana — ") + statusLine() + QStringLiteral("\n") + locationLine();
+}
+
+void TrayModel::toggle()
+{
+    HomeController *controller = _home ? _home->controller() : nullptr;
+    if (!controller) {
+        emit openRequested();
+        return;
+    }
+    if (!toggleEnabled())
+        return;
+    controller->toggleConnection(iconState() != IconState::Connected);
+}
+
+}

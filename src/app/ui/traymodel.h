@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace tovana {
+
+class HomeViewModel;
+
+// What the tray icon and its menu show and do: the connection's state as the
+// home screen shows it (status line, server or profile), Connect/Disconnect,
+// Open and Quit. It follows the home screen that is currently shown (the
+// application context tells it, see AppContext::homeChanged); without one
+// (signed out, before the first screen) it shows the disconnected state and
+// Connect leads to the window instead.
+class TrayModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(IconState iconState READ iconState NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(QString locationLine READ locationLine NOTIFY changed)
+    Q_PROPERTY(QString toggleText READ toggleText NOTIFY changed)
+    Q_PROPERTY(bool toggleEnabled READ toggleEnabled NOTIFY changed)
+    Q_PROPERTY(QString toolTip READ toolTip NOTIFY changed)
+
+public:
+    enum class IconState { Disconnected, Connecting, Connected };
+    Q_ENUM(IconState)
+
+    explicit TrayModel(QObject *parent = nullptr);
+
+    // The shown home screen's view model, or nullptr.
+    void setHome(HomeViewModel *home);
+    HomeViewModel *home() const { return _home.data(); }
+
+    IconState iconState() const;
+    QString statusLine() const;
+    QString locationLine() const;
+    QString toggleText() const;
+    bool toggleEnabled() const;
+    QString toolTip() const;
+
+    static QString openText() { return QStringLiteral("Mở Tovana"); }
+    static QString quitText() { return QStringLiteral("Thoát"); }
+
+    // Connect or Disconnect, as the home screen's switch does; without a home
+    // screen it asks for the window (openRequested).
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE void open() { emit openRequested(); }
+    Q_INVOKABLE void quit() { emit quitRequested(); }
+
+signals:
+    void changed();
+    void openRequested();
+    void quitRequested();
+
+private:
+    QPointer<HomeViewModel> _home;
+    QMetaObject::Connection _statusConnection;
+    QMetaObject::Connection _locationConnection;
+    QMetaObject::Connection _destroyedConnection;
+};
+
+}
