@@ -1,23 +1,34 @@
 #include "plugins.h"
+#include "trayicon.h"
+#include "storage/settings.h"
 #include "ui/appentry.h"
+#include "ui/singleinstance.h"
+#include "ui/traymodel.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QQuickWindow>
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
 #include <QCoroTask>
 
 
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #ifdef Q_OS_LINUX
 #include <ctime>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #endif
 
 Q_LOGGING_CATEGORY(lcStartup, "tovana.startup", QtWarningMsg)
@@ -82,15 +93,89 @@ void closeWindowsAfter(int ms)
     });
 }
 
-// Stops what the application holds, then leaves the event loop; once only.
+// The one way out, whatever asked for it (the window, the menu's or the
+// tray's Quit, the session ending, SIGTERM/SIGINT/SIGHUP): stop the core, undo
+// the system proxy or TUN mode, forget the stored administrator password,
+// then leave the event loop. Once only, and bounded: should the stop hang,
+// the program leaves anyway.
+constexpr int kShutdownLimitMs = 15000;
+
 void quitCleanly()
 {
     static bool quitting = false;
     if (quitting)
         return;
     quitting = true;
+    QTimer::singleShot(kShutdownLimitMs, qApp, [] {
+        std::fprintf(stderr, "Tovana: the shutdown did not finish in time; leaving\n");
+        QCoreApplication::exit(1);
+    });
     QCoro::connect(tovana::stopApp(), qApp, [] { QCoreApplication::quit(); });
 }
+
+// SIGTERM, SIGINT and SIGHUP take the same way out, from the event loop.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QObject *owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        quitCleanly();
+    });
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        action.sa_flags = SA_RESTART;
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+QQuickWindow *mainWindow(QQmlApplicationEngine &engine)
+{
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+}
+
+void bringToFront(QQmlApplicationEngine &engine)
+{
+    if (QQuickWindow *window = mainWindow(engine)) {
+        window->show();
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+// With a tray icon and the setting on, closing the window hides it; the
+// program goes on in the tray until its Quit.
+class KeepInTray : public QObject {
+public:
+    KeepInTray(QWindow *window, QObject *parent)
+        : QObject(parent)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !tovana::Utils::getKeepInTray())
+            return false;
+        event->ignore();
+        static_cast<QWindow *>(watched)->hide();
+        return true;
+    }
+};
 
 }
 
@@ -109,7 +194,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Tovana"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("tovana.app"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TOVANA_VERSION));
-    QGuiApplication app(argc, argv);
+    // QApplication for the tray icon's menu.
+    QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("tovana"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tovana/app-icon.svg")));
 
@@ -123,6 +209,16 @@ int main(int argc, char *argv[])
     parser.addOption(closeAfter);
     parser.process(app);
 
+    // One copy per user: a second one raises the first one's window and
+    // leaves before touching anything (no crash recovery while the first runs).
+    tovana::SingleInstance instance;
+    if (const auto outcome = instance.acquire(); outcome != tovana::SingleInstance::Outcome::Primary) {
+        std::fprintf(stderr, "%s\n", qPrintable(tovana::SingleInstance::message(outcome, instance.error())));
+        return outcome == tovana::SingleInstance::Outcome::ShownOther ? 0 : 1;
+    }
+    quitOnSignals(&app);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager &) { quitCleanly(); });
+
     tovana::shell::registerGeneratedPlugins();
 
     QQmlApplicationEngine engine;
@@ -132,17 +228,34 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, quitCleanly);
     QObject::connect(&engine, &QQmlEngine::quit, &app, quitCleanly);
 
+    QObject::connect(&instance, &tovana::SingleInstance::showRequested, &app, [&engine] { bringToFront(engine); });
+
+    // The tray, where the desktop has one.
+    tovana::TrayModel trayModel;
+    std::unique_ptr<tovana::shell::TrayIcon> tray;
+    if (tovana::shell::TrayIcon::available()) {
+        tovana::TrayModel::setCurrent(&trayModel);
+        tray = std::make_unique<tovana::shell::TrayIcon>(&trayModel);
+        QObject::connect(&trayModel, &tovana::TrayModel::openRequested, &app, [&engine] { bringToFront(engine); });
+        QObject::connect(&trayModel, &tovana::TrayModel::quitRequested, &app, quitCleanly);
+    }
+
     const int closeAfterMs = parser.isSet(closeAfter) ? parser.value(closeAfter).toInt() : -1;
     // Start inside the event loop, so that a failure can end it.
-    QTimer::singleShot(0, &app, [&engine, closeAfterMs] {
-        QCoro::connect(tovana::startApp(engine), &engine, [&engine, closeAfterMs](bool shown) {
-            if (shown)
+    QTimer::singleShot(0, &app, [&engine, &tray, closeAfterMs] {
+        QCoro::connect(tovana::startApp(engine), &engine, [&engine, &tray, closeAfterMs](bool shown) {
+            if (shown) {
                 reportFirstFrame(engine);
+                if (tray && mainWindow(engine))
+                    new KeepInTray(mainWindow(engine), &engine);
+            }
             if (!shown)
                 QCoreApplication::exit(1);
             else if (closeAfterMs >= 0)
                 closeWindowsAfter(closeAfterMs);
         });
     });
-    return app.exec();
+    const int code = app.exec();
+    tovana::TrayModel::setCurrent(nullptr);
+    return code;
 }

@@ -34,5 +34,7 @@ inline constexpr char IS_AUTO_CONNECT[] = "IS_AUTO_CONNECT";
 inline constexpr char IS_AUTO_UPDATE_SERVER[] = "IS_AUTO_UPDATE_SERVER";
 inline constexpr char IS_LOAD_BALANCED[] = "IS_LOAD_BALANCED";
 inline constexpr char IS_OPTIMIZE_ROUTING[] = "IS_OPTIMIZE_ROUTING";
+// Closing the window hides it while a tray icon is shown (off: closing quits).
+inline constexpr char KEEP_IN_TRAY[] = "KEEP_IN_TRAY";
 
 }

@@ -146,6 +146,8 @@ QCoro::Task<bool> setPingUsed()
 
 bool getIsAutoConnect() { return CacheUtil::getBool(key(Keys::IS_AUTO_CONNECT), false); }
 QCoro::Task<bool> setIsAutoConnect(bool b) { return CacheUtil::setBool(key(Keys::IS_AUTO_CONNECT), b); }
+bool getKeepInTray() { return CacheUtil::getBool(key(Keys::KEEP_IN_TRAY), false); }
+QCoro::Task<bool> setKeepInTray(bool b) { return CacheUtil::setBool(key(Keys::KEEP_IN_TRAY), b); }
 bool getIsAutoUpdateServer() { return CacheUtil::getBool(key(Keys::IS_AUTO_UPDATE_SERVER), true); }
 QCoro::Task<bool> setIsAutoUpdateServer(bool b) { return CacheUtil::setBool(key(Keys::IS_AUTO_UPDATE_SERVER), b); }
 bool getIsLoadBalanced() { return CacheUtil::getBool(key(Keys::IS_LOAD_BALANCED), false); }

@@ -56,6 +56,9 @@ QCoro::Task<bool> setPingUsed();
 
 bool getIsAutoConnect();
 QCoro::Task<bool> setIsAutoConnect(bool b);
+// Keep running in the tray when the window is closed (default off).
+bool getKeepInTray();
+QCoro::Task<bool> setKeepInTray(bool b);
 bool getIsAutoUpdateServer();
 QCoro::Task<bool> setIsAutoUpdateServer(bool b);
 bool getIsLoadBalanced();

@@ -13,6 +13,7 @@
 #include "storage/settings.h"
 #include "ui/appcontext.h"
 #include "ui/homecontroller.h"
+#include "ui/traymodel.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -351,6 +352,9 @@ void HomeViewModel::setController(HomeController *controller)
     rebuildStatus();
     rebuildLocation();
     emit controllerChanged();
+    // The tray follows the home screen that has a controller.
+    if (TrayModel *tray = TrayModel::current(); tray && controller)
+        tray->setHome(this);
 }
 
 void HomeViewModel::setConnectedText(const QString &text)

@@ -5,9 +5,25 @@
 
 namespace tovana {
 
+namespace {
+QPointer<TrayModel> g_current;
+}
+
 TrayModel::TrayModel(QObject *parent)
     : QObject(parent)
 {
+}
+
+TrayModel::~TrayModel() = default;
+
+TrayModel *TrayModel::current()
+{
+    return g_current.data();
+}
+
+void TrayModel::setCurrent(TrayModel *tray)
+{
+    g_current = tray;
 }
 
 void TrayModel::setHome(HomeViewModel *home)
@@ -23,6 +39,11 @@ void TrayModel::setHome(HomeViewModel *home)
         _destroyedConnection = connect(home, &QObject::destroyed, this, &TrayModel::changed);
     }
     emit changed();
+}
+
+HomeViewModel *TrayModel::home() const
+{
+    return _home.data();
 }
 
 TrayModel::IconState TrayModel::iconState() const

@@ -13,7 +13,8 @@ class HomeViewModel;
 // Open and Quit. It follows the home screen that is currently shown (the
 // application context tells it, see AppContext::homeChanged); without one
 // (signed out, before the first screen) it shows the disconnected state and
-// Connect leads to the window instead.
+// Connect leads to the window instead. A home screen reports itself to the
+// current tray when it gets its controller.
 class TrayModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(IconState iconState READ iconState NOTIFY changed)
@@ -28,10 +29,16 @@ public:
     Q_ENUM(IconState)
 
     explicit TrayModel(QObject *parent = nullptr);
+    ~TrayModel() override;
+
+    // The program's tray, which every home screen reports to; nullptr
+    // without a tray (tests, desktops without one).
+    static TrayModel *current();
+    static void setCurrent(TrayModel *tray);
 
     // The shown home screen's view model, or nullptr.
     void setHome(HomeViewModel *home);
-    HomeViewModel *home() const { return _home.data(); }
+    HomeViewModel *home() const;
 
     IconState iconState() const;
     QString statusLine() const;

@@ -119,6 +119,17 @@ TEST_F(TrayModelTest, AHomeScreenThatGoesAwayLeavesTheDisconnectedState)
     EXPECT_EQ(open.count(), 1);
 }
 
+TEST_F(TrayModelTest, AHomeScreenReportsItselfToTheProgramsTray)
+{
+    TrayModel::setCurrent(&tray);
+    auto *other = new HomeViewModel(page.get());
+    other->setAppModel(appModel.get());
+    EXPECT_EQ(tray.home(), nullptr);   // no controller yet
+    other->setController(controller);
+    EXPECT_EQ(tray.home(), other);
+    TrayModel::setCurrent(nullptr);
+}
+
 TEST_F(TrayModelTest, OpenAndQuitAreAskedOfTheProgram)
 {
     QSignalSpy open(&tray, &TrayModel::openRequested);

@@ -1,0 +1,87 @@
+#include "trayicon.h"
+
+#include "frame/theme.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPixmap>
+
+namespace tovana::shell {
+
+namespace {
+
+// The state dots, in the palette's roles for the same states.
+QColor dotColour(TrayModel::IconState state)
+{
+    static const Theme::Roles roles = Theme::lightRoles();
+    switch (state) {
+    case TrayModel::IconState::Connected:
+        return roles.success;
+    case TrayModel::IconState::Connecting:
+        return roles.warning;
+    case TrayModel::IconState::Disconnected:
+        break;
+    }
+    return roles.textSecondary;
+}
+
+}
+
+QIcon TrayIcon::iconFor(TrayModel::IconState state)
+{
+    const QIcon base(QStringLiteral(":/tovana/app-icon.svg"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = base.pixmap(size, size);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal d = size * 0.46;
+        const QRectF dot(size - d, size - d, d, d);
+        painter.setPen(QPen(Qt::white, qMax(1.0, size / 16.0)));
+        painter.setBrush(dotColour(state));
+        painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+TrayIcon::TrayIcon(TrayModel *model, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+{
+    m_status = m_menu.addAction(QString());
+    m_status->setEnabled(false);
+    m_location = m_menu.addAction(QString());
+    m_location->setEnabled(false);
+    m_menu.addSeparator();
+    m_toggle = m_menu.addAction(QString(), model, &TrayModel::toggle);
+    m_menu.addSeparator();
+    m_menu.addAction(TrayModel::openText(), model, &TrayModel::open);
+    m_menu.addAction(TrayModel::quitText(), model, &TrayModel::quit);
+
+    m_icon.setContextMenu(&m_menu);
+    connect(&m_icon, &QSystemTrayIcon::activated, model, [model](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            model->open();
+    });
+    connect(model, &TrayModel::changed, this, &TrayIcon::refresh);
+    refresh();
+    m_icon.show();
+}
+
+void TrayIcon::refresh()
+{
+    m_status->setText(m_model->statusLine());
+    m_location->setText(m_model->locationLine());
+    m_toggle->setText(m_model->toggleText());
+    m_toggle->setEnabled(m_model->toggleEnabled());
+    m_icon.setToolTip(m_model->toolTip());
+    m_icon.setIcon(iconFor(m_model->iconState()));
+}
+
+}

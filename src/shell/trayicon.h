@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/traymodel.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QAction;
+
+namespace tovana::shell {
+
+// The tray icon and its menu, drawn from a TrayModel: the status and server
+// lines, Connect/Disconnect, Open Tovana, Quit; the icon shows disconnected,
+// connecting or connected. A click on the icon opens the window. Only built
+// where the desktop has a tray (available()).
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TrayIcon(TrayModel *model, QObject *parent = nullptr);
+
+    static bool available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    // The icon for a state: the program's icon with a state dot.
+    static QIcon iconFor(TrayModel::IconState state);
+
+private:
+    void refresh();
+
+    TrayModel *m_model;
+    QMenu m_menu;
+    QSystemTrayIcon m_icon;
+    QAction *m_status = nullptr;
+    QAction *m_location = nullptr;
+    QAction *m_toggle = nullptr;
+};
+
+}
