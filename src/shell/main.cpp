@@ -4,6 +4,9 @@
 #include "ui/appentry.h"
 #include "ui/singleinstance.h"
 #include "ui/traymodel.h"
+#ifdef TOVANA_UI_DRIVER
+#include "uidriver.h"
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -240,12 +243,26 @@ int main(int argc, char *argv[])
         QObject::connect(&trayModel, &tovana::TrayModel::quitRequested, &app, quitCleanly);
     }
 
+#ifdef TOVANA_UI_DRIVER
+    // Test builds: a test drives this window from its own process.
+    tovana::shell::UiDriver driver(engine, trayModel);
+    if (!qEnvironmentVariableIsEmpty("TOVANA_UI_DRIVER") && !driver.listen(qEnvironmentVariable("TOVANA_UI_DRIVER")))
+        std::fprintf(stderr, "Tovana: the UI driver cannot listen\n");
+    if (!tray)
+        QObject::connect(&trayModel, &tovana::TrayModel::quitRequested, &app, quitCleanly);
+#endif
+
     const int closeAfterMs = parser.isSet(closeAfter) ? parser.value(closeAfter).toInt() : -1;
     // Start inside the event loop, so that a failure can end it.
     QTimer::singleShot(0, &app, [&engine, &tray, closeAfterMs] {
         QCoro::connect(tovana::startApp(engine), &engine, [&engine, &tray, closeAfterMs](bool shown) {
             if (shown) {
                 reportFirstFrame(engine);
+                // Qt.quit() from the screens (the menu's Quit) takes the same way
+                // out; whatever else the engine connected to it must not end the
+                // loop before the stop is done.
+                QObject::disconnect(&engine, &QQmlEngine::quit, nullptr, nullptr);
+                QObject::connect(&engine, &QQmlEngine::quit, qApp, quitCleanly);
                 if (tray && mainWindow(engine))
                     new KeepInTray(mainWindow(engine), &engine);
             }

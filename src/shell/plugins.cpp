@@ -67,7 +67,8 @@ void registerUrlLauncher()
 void registerWebView()
 {
 #ifdef TOVANA_HAVE_WEBENGINE
-    // Initialised in main(), before the application object.
+    // The engine loads with the web page screen's first page (through its
+    // QML import), not at start.
     PlatformServices::registerWebView(true);
 #else
     PlatformServices::registerWebView(false);

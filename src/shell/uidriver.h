@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QQmlApplicationEngine;
+
+namespace tovana {
+class TrayModel;
+}
+
+namespace tovana::shell {
+
+// Lets a test drive the real window of a separate process through input
+// events, over a local socket (only in the tovana-driven build of the
+// program, when TOVANA_UI_DRIVER names the socket). One command per line, one
+// answer line each ("ok[ value]" or "err reason"):
+//
+//   click NAME          a left click in the middle of the visible item NAME
+//   key SEQUENCE        the key sequence to the window ("Ctrl+Q")
+//   trigger NAME        triggers the menu Action NAME, as choosing it does
+//   prop NAME PROPERTY  the property's value as text
+//   close               closes the window as its title bar's button does
+//   tray ACTION         the tray menu's "toggle", "open" or "quit"
+//   pid                 the program's process id
+class UiDriver : public QObject {
+    Q_OBJECT
+
+public:
+    UiDriver(QQmlApplicationEngine &engine, TrayModel &tray, QObject *parent = nullptr);
+    bool listen(const QString &socketPath);
+
+private:
+    QString run(const QString &line);
+
+    QQmlApplicationEngine &m_engine;
+    TrayModel &m_tray;
+    QLocalServer *m_server;
+};
+
+}
