@@ -49,6 +49,7 @@ const QString kExpiredToast = QStringLiteral("Gói đăng ký đã hết hạn, 
 const QString kTrafficToast = QStringLiteral(
     "Bạn đã hết dung lượng, kết nối có thể bị gián đoạn. Vui lòng mua thêm dung lượng.");
 const QString kSessionExpiredToast = QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
+const QString kTunUnavailableToast = QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.");
 
 // Runs a task nobody waits for; a failure ends in the log, never in the loop.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what)
@@ -318,6 +319,13 @@ QCoro::Task<bool> ConnectionController::startOrStop(AppModel &model, bool connec
     }
     if (!server)
         co_return false;
+
+    // TUN mode needs the macOS helper: refused before anything starts.
+    if (getConnectionType() == ConnectionType::vpn && !v2rayDesktop().tunAvailable()) {
+        qCDebug(lcEngine).noquote() << QStringLiteral("Connect refused: XrayTun is only available on macOS");
+        _toast(kTunUnavailableToast, ToastType::err);
+        co_return false;
+    }
 
     switch (canConnectXrayFromSub()) {
     case 1:

@@ -153,6 +153,11 @@ MacosTunHelper &LibcoreDesktopService::tunHelper()
     return *m_deps.tunHelper;
 }
 
+bool LibcoreDesktopService::tunAvailable()
+{
+    return tunHelper().platform() == HostPlatform::MacOS;
+}
+
 CommandRunner &LibcoreDesktopService::runner()
 {
     if (!m_deps.runner)

@@ -78,6 +78,9 @@ public:
     QCoro::Task<qint64> getServerDelay(QString configJson);
     QCoro::Task<qint64> getConnectedDelay();
 
+    // TUN mode can be started here: its helper runs macOS commands only.
+    bool tunAvailable();
+
     bool isRunning() const { return m_isRunning; }
     ConnectionType connectionType() const { return m_connectionType; }
     int socksPort() const { return m_socksPort; }

@@ -205,7 +205,10 @@ QCoro::Task<bool> MacosTunHelper::_checkSudoPassword(QString password)
 
 QCoro::Task<bool> MacosTunHelper::acceptPassword(QString password)
 {
-    if (!co_await _checkSudoPassword(password))
+    // Awaited into a variable: GCC 12 resumed a destroyed frame here, once the
+    // check really suspends, when the await stood negated in the condition.
+    const bool passed = co_await _checkSudoPassword(password);
+    if (!passed)
         co_return false;
     m_sudoPassword = password;
     setSudoVerified(true);

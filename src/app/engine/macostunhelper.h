@@ -66,6 +66,9 @@ public:
     // password can be asked for. The prompt must outlive its registration:
     // set nullptr before destroying it.
     void setPasswordPrompt(PasswordPrompt *prompt);
+    PasswordPrompt *passwordPrompt() const { return m_prompt; }
+    // The platform whose commands it runs: TUN mode starts only on macOS.
+    HostPlatform platform() const { return m_environment.platform; }
 
     // True when the helper was started and the routes were added; false when
     // no password was obtained, the SOCKS URL has no host, or this is not macOS.

@@ -48,6 +48,9 @@ QString SudoPasswordDialog::wrongPasswordText()
 
 void SudoPasswordDialog::setText(const QString &text)
 {
+    // A closed dialog takes no more text.
+    if (m_finished)
+        return;
     if (text != m_text) {
         m_text = text;
         emit textChanged();
@@ -105,6 +108,12 @@ void SudoPasswordDialog::finish(bool accepted)
     if (m_finished)
         return;
     m_finished = true;
+    // The typed text goes with the dialog: nothing that outlives it (a
+    // binding, a late reader) finds the password here.
+    if (!m_text.isEmpty()) {
+        m_text.clear();
+        emit textChanged();
+    }
     emit finished(accepted);
 }
 

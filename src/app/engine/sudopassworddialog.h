@@ -11,7 +11,8 @@ namespace tovana {
 
 // State and logic of the administrator password dialog; the screen binds its
 // field, error line and buttons to this object and closes when finished()
-// is emitted. The typed text is only handed to the check; it is never logged.
+// is emitted. The typed text is only handed to the check; it is never logged,
+// and it is cleared when the dialog finishes (a finished dialog takes no more).
 class SudoPasswordDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -43,7 +44,7 @@ public:
     static QString acceptLabel();
     static QString wrongPasswordText();
 
-    // Typing: keeps the text and removes a shown error.
+    // Typing: keeps the text and removes a shown error; ignored once finished.
     Q_INVOKABLE void setText(const QString &text);
     // "Cho phép" or Enter: nothing while checking or while the text is empty.
     Q_INVOKABLE void accept();
@@ -57,7 +58,7 @@ signals:
     void textChanged();
     void checkingChanged();
     void errorTextChanged();
-    // The dialog is to close with this answer. Emitted once.
+    // The dialog is to close with this answer. Emitted once, after the text was cleared.
     void finished(bool accepted);
 
 private:

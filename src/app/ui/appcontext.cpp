@@ -7,6 +7,7 @@
 #include "ui/messagecatalogue.h"
 #include "ui/navigationactions.h"
 #include "ui/qmlnavigator.h"
+#include "ui/qmlpasswordprompt.h"
 #include "ui/qmltoaster.h"
 #include "ui/uitheme.h"
 
@@ -38,6 +39,8 @@ AppContext::AppContext(QObject *parent)
     Application::setNavigator(m_navigator);
     Application::setToaster(m_toaster);
     connect(m_appModel, &AppModel::changed, this, &AppContext::onAppModelChanged);
+    // The administrator password dialog of TUN mode, shown by this root.
+    new QmlPasswordPrompt(this);
 }
 
 AppContext::~AppContext()

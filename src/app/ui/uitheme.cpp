@@ -82,6 +82,9 @@ V6Type::V6Type(UiTheme *theme)
     m_statLabel = style(11, 700, &R::textSecondary, 0.4);
     m_statValue = style(21, 700, &R::text, 0, 1.0, true);
     m_ping = style(13, 600, &R::textSecondary, 0, 1.0, true);
+    m_titleLarge = style(22, 400, &R::text);
+    m_titleSmall = style(14, 500, &R::text, 0, 1.2);
+    m_footnote = style(13, 600, &R::textSecondary);
 }
 
 V6Type *V6Type::create(QQmlEngine *, QJSEngine *)
@@ -251,6 +254,8 @@ UiTheme::Roles UiTheme::lightRoles()
         .actionIcon = p.textSecondary,
         .shadowCard = withAlpha(QColor(0x10, 0x18, 0x28), 0.06),
         .shadowSoft = withAlpha(QColor(0x10, 0x18, 0x28), 0.08),
+        .scrimStrong = withAlpha(QColor(Qt::black), 0.45),
+        .divider = withAlpha(QColor(Qt::black), 0.08),
     };
 }
 
@@ -285,6 +290,8 @@ UiTheme::Roles UiTheme::darkRoles()
         .actionIcon = withAlpha(white, 0.85),
         .shadowCard = withAlpha(QColor(Qt::black), 0.30),
         .shadowSoft = withAlpha(QColor(Qt::black), 0.40),
+        .scrimStrong = withAlpha(QColor(Qt::black), 0.45),
+        .divider = withAlpha(white, 0.12),
     };
 }
 

@@ -87,6 +87,11 @@ class V6Type : public QObject {
     Q_PROPERTY(tovana::TextStyle *statLabel MEMBER m_statLabel CONSTANT)
     Q_PROPERTY(tovana::TextStyle *statValue MEMBER m_statValue CONSTANT)
     Q_PROPERTY(tovana::TextStyle *ping MEMBER m_ping CONSTANT)
+    // The large and small title styles of a plain title bar (the web page screen).
+    Q_PROPERTY(tovana::TextStyle *titleLarge MEMBER m_titleLarge CONSTANT)
+    Q_PROPERTY(tovana::TextStyle *titleSmall MEMBER m_titleSmall CONSTANT)
+    // A small footer line (13, weight 600, secondary text).
+    Q_PROPERTY(tovana::TextStyle *footnote MEMBER m_footnote CONSTANT)
 
 public:
     explicit V6Type(UiTheme *theme);
@@ -94,7 +99,7 @@ public:
 
 private:
     TextStyle *m_title, *m_cardTitle, *m_h2, *m_body, *m_bodyStrong, *m_action, *m_sub, *m_section,
-        *m_statLabel, *m_statValue, *m_ping;
+        *m_statLabel, *m_statValue, *m_ping, *m_titleLarge, *m_titleSmall, *m_footnote;
 };
 
 // The text styles of the sign-in family of screens (`AuthType`).
@@ -219,6 +224,10 @@ class UiTheme : public QObject {
     Q_PROPERTY(QColor scrim READ scrim NOTIFY colorsChanged)
     // Overlay of a pressed card or button.
     Q_PROPERTY(QColor pressOverlay READ pressOverlay NOTIFY colorsChanged)
+    // Dimming layer behind the support sheets (45 %).
+    Q_PROPERTY(QColor scrimStrong READ scrimStrong NOTIFY colorsChanged)
+    // A hairline under a list row: black at 8 %, white at 12 % in the dark.
+    Q_PROPERTY(QColor divider READ divider NOTIFY colorsChanged)
     // Ring drawn around the item that has keyboard focus.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY colorsChanged)
 
@@ -228,7 +237,7 @@ public:
         QColor brand, accent, success, warning, background, surface, text, textSecondary, outline,
             outlineFaint, onBrand, onAccent, neutralTrack, selectedTint, brandSoft, logoPlate, scrim,
             pressOverlay, authTitle, authSub, authSection, authHint, authField, actionIcon, shadowCard,
-            shadowSoft;
+            shadowSoft, scrimStrong, divider;
     };
 
     explicit UiTheme(AppModel *appModel, QObject *parent = nullptr);
@@ -270,6 +279,8 @@ public:
     QColor logoPlate() const { return role(&Roles::logoPlate); }
     QColor scrim() const { return role(&Roles::scrim); }
     QColor pressOverlay() const { return role(&Roles::pressOverlay); }
+    QColor scrimStrong() const { return role(&Roles::scrimStrong); }
+    QColor divider() const { return role(&Roles::divider); }
     QColor focusRing() const { return brandText(); }
 
     V6Type *v6Type() const { return m_v6Type; }

@@ -185,7 +185,9 @@ TEST_F(RootTest, NavigationsReachTheScreensWithTheirState)
     auto *request = current()->property("model").value<tovana::WebViewRequest *>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->subtitleName(), subtitle);
-    EXPECT_EQ(current()->property("heading").toString(), subtitle);
+    auto *page = current()->property("pageState").value<QObject *>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("subtitle").toString(), subtitle);
 
     // Leaving the home route disposes its state with it.
     tovana::NavigatorUtil::goLoginPage(navigator);

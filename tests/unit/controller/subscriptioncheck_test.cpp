@@ -1,5 +1,12 @@
-// The subscription and traffic checks before a connect.
+// The checks before a connect: subscription, traffic and, for TUN mode, the platform.
 #include "controllerfixture.h"
+
+#include "engine/commandrunner.h"
+#include "engine/macostunhelper.h"
+#include "engine/platformtimings.h"
+#include "engine/recordingcommandrunner.h"
+
+#include <QSignalSpy>
 
 using namespace tovana;
 using namespace controllertest;
@@ -116,6 +123,97 @@ TEST_F(ConnectChecks, SubscriptionWithoutEndMayConnect)
 
     ASSERT_TRUE(connectAndWait());
     EXPECT_TRUE(toaster.toasts.empty());
+}
+
+// TUN mode ("XrayTun", connection type vpn) through the process-wide TUN
+// helper of a given platform, whose commands are only recorded.
+class TunPlatform : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        PlatformTimings::set(PlatformTimings::immediate());
+        CommandRunner::setShared(commands);
+        testsupport::runTask(setConnectionType(ConnectionType::vpn));
+        storeReady();
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        MacosTunHelper::setInstance(nullptr);
+        CommandRunner::setShared(nullptr);
+        PlatformTimings::set(PlatformTimings{});
+    }
+
+    void useHelperOf(HostPlatform platform)
+    {
+        MacosTunHelper::Environment environment;
+        environment.platform = platform;
+        environment.contentsDirectory = QStringLiteral("/Applications/Tovana.app/Contents");
+        environment.tempDirectory = QStringLiteral("/tmp");
+        environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+        MacosTunHelper::setInstance(std::make_unique<MacosTunHelper>(commands, environment));
+    }
+
+    std::shared_ptr<RecordingCommandRunner> commands = std::make_shared<RecordingCommandRunner>();
+};
+
+TEST_F(TunPlatform, OutsideMacOsTheConnectIsRefusedBeforeAnythingStarts)
+{
+    for (const HostPlatform platform : {HostPlatform::Linux, HostPlatform::Other}) {
+        SCOPED_TRACE(hostPlatformName(platform).toStdString());
+        toaster.toasts.clear();
+        core->startedConfigs.clear();
+        commands->clear();
+        useHelperOf(platform);
+        ConnectionController &controller = make();
+        testsupport::runTask(controller.initData());
+        QSignalSpy connecting(&controller, &ConnectionController::isConnectingChanged);
+        QSignalSpy mode(&controller, &ConnectionController::connectedModeChanged);
+
+        EXPECT_FALSE(press(true));
+        ASSERT_EQ(toaster.toasts.size(), 1u);
+        EXPECT_EQ(toaster.toasts[0].text,
+                  QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt."));
+        EXPECT_EQ(toaster.toasts[0].type, ToastType::err);
+        // No core, no command, no connecting state, no mode noted.
+        EXPECT_TRUE(core->startedConfigs.isEmpty());
+        EXPECT_TRUE(commands->commands().empty());
+        EXPECT_EQ(connecting.count(), 0);
+        EXPECT_EQ(mode.count(), 0);
+        EXPECT_FALSE(controller.isConnecting());
+        EXPECT_FALSE(controller.connectedBalanced().has_value());
+        EXPECT_FALSE(controller.v2rayDesktop().isRunning());
+        EXPECT_EQ(controller.state(), QStringLiteral("DISCONNECTED"));
+
+        // The automatic connect is refused the same way.
+        toaster.toasts.clear();
+        EXPECT_FALSE(testsupport::runTask(controller.startOrStop(model(), true)));
+        EXPECT_EQ(toaster.texts().size(), 1);
+        EXPECT_TRUE(core->startedConfigs.isEmpty());
+    }
+}
+
+TEST_F(TunPlatform, OnMacOsTheConnectGoesToTheService)
+{
+    useHelperOf(HostPlatform::MacOS);
+    // The physical interface, for a configuration with direct routing.
+    commands->answer(QStringLiteral("/sbin/route"), {QStringLiteral("-n"), QStringLiteral("get"), QStringLiteral("default")},
+                     CommandResult::exited(0, "interface: en7\n"));
+    ConnectionController &controller = make();
+    testsupport::runTask(controller.initData());
+
+    // No password can be asked for here (no dialog): the service starts the
+    // core, TUN mode does not start, and the core is stopped again.
+    press(true);
+    ASSERT_TRUE(waitUntil([&] { return !controller.isConnecting(); }));
+    EXPECT_EQ(core->startedConfigs.size(), 1);
+    EXPECT_EQ(core->stopCalls, 1);
+    EXPECT_FALSE(toaster.texts().contains(
+        QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.")));
+    for (const QStringList &line : commands->commandLines())
+        EXPECT_NE(line.value(0), QStringLiteral("/usr/bin/sudo")) << line.join(' ').toStdString();
+    EXPECT_EQ(controller.state(), QStringLiteral("DISCONNECTED"));
 }
 
 }

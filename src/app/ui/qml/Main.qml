@@ -126,6 +126,9 @@ ApplicationWindow {
         }
     }
 
+    // TUN mode's administrator password dialog, asked for by PasswordPrompt.
+    AdminPasswordDialog {}
+
     // Above every layer, modal forms and sheets included.
     Toast {
         id: toast

@@ -33,6 +33,9 @@ Page {
         connectedText: S.connected
     }
 
+    // Shows the update dialog the update check asks for.
+    UpdateDialog {}
+
     // "Đổi": a refusal as a toast, else the server list, which reports a
     // stored choice through onChanged and its result through onClosed.
     function openServerList() {

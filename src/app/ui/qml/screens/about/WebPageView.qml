@@ -1,0 +1,50 @@
+import QtQuick
+import QtWebEngine
+import Tovana
+
+// The web view of the web page screen; the only file that imports the web
+// engine, loaded when the first page opens. Navigations are asked of the
+// screen's state, address changes reported to it, and its style script runs
+// after every finished load.
+//
+// Storage: without the clear flag the page uses the process-wide default
+// profile (kept in memory for the program's run; Qt 6's default profile
+// writes nothing to disk). With the flag it gets a profile of its own, off
+// the record and new, so its cache and local storage start empty before the
+// first load; the default profile's HTTP cache is cleared as well. Qt 6.4
+// has no call that empties a profile's local storage, hence the fresh profile.
+WebEngineView {
+    id: view
+    objectName: "webPageView"
+
+    required property WebPageState pageState
+
+    // Counts finished loads whose style script has run (tests).
+    property int styledLoads: 0
+
+    profile: pageState.clearFirst ? freshProfile : WebEngine.defaultProfile
+
+    WebEngineProfile {
+        id: freshProfile
+        offTheRecord: true
+    }
+
+    onNavigationRequested: request => {
+        // reject(): Qt 6.4's replacement for action = IgnoreRequest.
+        if (!view.pageState.allowNavigation(request.url.toString()))
+            request.reject()
+    }
+
+    onUrlChanged: pageState.addressChanged(url.toString())
+
+    onLoadingChanged: loadingInfo => {
+        if (loadingInfo.status === WebEngineView.LoadSucceededStatus)
+            runJavaScript(pageState.styleScript, function() { view.styledLoads += 1 })
+    }
+
+    Component.onCompleted: {
+        if (pageState.clearFirst)
+            WebEngine.defaultProfile.clearHttpCache()
+        url = pageState.pageUrl
+    }
+}
