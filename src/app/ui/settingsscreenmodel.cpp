@@ -16,6 +16,7 @@
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 #include "ui/appcontext.h"
+#include "ui/traymodel.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -79,6 +80,7 @@ SettingsScreenModel::SettingsScreenModel(QObject *parent)
     , _coreSource(defaultCoreSource())
 {
     _autoConnect = Utils::getIsAutoConnect();
+    _keepInTray = Utils::getKeepInTray();
     _autoUpdate = Utils::getIsAutoUpdateServer();
     _period = Utils::getTimeUpdateServerInt();
     _periodText = QString::number(_period);
@@ -323,6 +325,20 @@ void SettingsScreenModel::setAutoConnect(bool on)
         emit autoConnectChanged();
     }
     detach(Utils::setIsAutoConnect(on));
+}
+
+bool SettingsScreenModel::trayAvailable() const
+{
+    return TrayModel::current() != nullptr;
+}
+
+void SettingsScreenModel::setKeepInTray(bool on)
+{
+    if (on != _keepInTray) {
+        _keepInTray = on;
+        emit keepInTrayChanged();
+    }
+    detach(Utils::setKeepInTray(on));
 }
 
 void SettingsScreenModel::setAutoUpdate(bool on)

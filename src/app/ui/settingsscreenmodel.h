@@ -55,6 +55,9 @@ class SettingsScreenModel : public QObject {
 
     // Read once when the screen opens, then kept by the screen.
     Q_PROPERTY(bool autoConnect READ autoConnect NOTIFY autoConnectChanged)
+    // The program shows a tray icon: the keep-in-tray row is offered.
+    Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
+    Q_PROPERTY(bool keepInTray READ keepInTray NOTIFY keepInTrayChanged)
     Q_PROPERTY(bool autoUpdate READ autoUpdate NOTIFY autoUpdateChanged)
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
     Q_PROPERTY(qint64 period READ period NOTIFY periodChanged)
@@ -116,6 +119,8 @@ public:
     bool loadBalanced() const;
 
     bool autoConnect() const { return _autoConnect; }
+    bool trayAvailable() const;
+    bool keepInTray() const { return _keepInTray; }
     bool autoUpdate() const { return _autoUpdate; }
     QString periodText() const { return _periodText; }
     qint64 period() const { return _period; }
@@ -146,6 +151,8 @@ public:
     Q_INVOKABLE void setThemeIndex(int index);
     Q_INVOKABLE void setLanguageIndex(int index);
     Q_INVOKABLE void setAutoConnect(bool on);
+    // Closing the window keeps the program in the tray (off: closing quits).
+    Q_INVOKABLE void setKeepInTray(bool on);
     Q_INVOKABLE void setOptimizeRouting(bool on);
     Q_INVOKABLE void setLoadBalanced(bool on);
     // Switching auto-update on with a blank period puts 660 into it.
@@ -180,6 +187,7 @@ signals:
     void accountChanged();
     void appStateChanged();
     void autoConnectChanged();
+    void keepInTrayChanged();
     void autoUpdateChanged();
     void periodChanged();
     void connectionChanged();
@@ -214,6 +222,7 @@ private:
     QString _email;
 
     bool _autoConnect = false;
+    bool _keepInTray = false;
     bool _autoUpdate = false;
     qint64 _period = 660;
     QString _periodText = QStringLiteral("660");

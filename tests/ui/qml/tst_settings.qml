@@ -479,7 +479,10 @@ TestCase {
     function test_the_rows_in_order() {
         const page = open()
         const titles = textsOf(item(page, "appCard"), "rowTitle")
-        compare(titles, ["Giao diện", "Ngôn ngữ", "Tự động kết nối", "Tối Ưu Tuyến Đường", "Load Balancing",
+        // "Chạy nền khi đóng cửa sổ" is there, hidden: these tests run without a tray.
+        verify(!item(page, "keepInTrayRow").visible)
+        compare(titles, ["Giao diện", "Ngôn ngữ", "Tự động kết nối", "Chạy nền khi đóng cửa sổ",
+                         "Tối Ưu Tuyến Đường", "Load Balancing",
                          "Tự động cập nhật", "Chu kỳ", "Kiểm tra kết nối", "Kết nối", "Nhập lại mật khẩu sudo",
                          "DNS", "Liên hệ hỗ trợ", "Điều khoản sử dụng", "Thông tin ứng dụng",
                          "Khôi phục cài đặt gốc"])

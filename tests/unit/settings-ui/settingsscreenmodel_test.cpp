@@ -2,6 +2,7 @@
 // controls store, what they show afterwards, the dialogs' outcomes, the
 // footer, and answers that arrive after the screen went away.
 #include "ui/settingsscreenmodel.h"
+#include "ui/traymodel.h"
 
 #include "config/xrayconfigbuilder.h"
 #include "engine/connectiontype.h"
@@ -409,6 +410,21 @@ TEST_F(SettingsScreenModelTest, SwitchesAndSegmentsWriteThrough)
     model->setLanguageIndex(0);
     EXPECT_EQ(model->languageIndex(), 0);
     EXPECT_EQ(CacheUtil::getString(QString::fromLatin1(Keys::KEY_LOCALE)), QStringLiteral("vi"));
+}
+
+TEST_F(SettingsScreenModelTest, KeepInTrayIsOfferedOnlyWithATrayAndStored)
+{
+    SettingsScreenModel *model = make();
+    EXPECT_FALSE(model->trayAvailable());
+    EXPECT_FALSE(model->keepInTray());
+
+    TrayModel tray;
+    TrayModel::setCurrent(&tray);
+    EXPECT_TRUE(model->trayAvailable());
+    model->setKeepInTray(true);
+    EXPECT_TRUE(model->keepInTray());
+    EXPECT_TRUE(waitUntil([] { return Utils::getKeepInTray(); }));
+    TrayModel::setCurrent(nullptr);
 }
 
 TEST_F(SettingsScreenModelTest, RefusedFlagWriteReturnsTheSwitch)

@@ -282,6 +282,23 @@ Page {
                 }
             }
 
+            RowDivider { visible: settings.trayAvailable }
+
+            RowTile {
+                objectName: "keepInTrayRow"
+                visible: settings.trayAvailable
+                iconName: "layers"
+                title: "Chạy nền khi đóng cửa sổ"
+                subtitle: "Giữ Tovana trong khay hệ thống; chọn Thoát ở khay để đóng hẳn"
+
+                SettingsSwitch {
+                    objectName: "keepInTraySwitch"
+                    checked: settings.keepInTray
+                    accessibleName: "Chạy nền khi đóng cửa sổ"
+                    onToggled: value => settings.setKeepInTray(value)
+                }
+            }
+
             RowDivider {}
 
             RowTile {
