@@ -8,11 +8,24 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace testsupport {
+
+// Handles events until `done` answers true or `limit` has passed; its last answer.
+inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    QDeadlineTimer deadline(limit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
 
 // Runs a coroutine to completion on the test's event loop, failing after a
 // bounded time. Everything the driving coroutine touches lives in its own

@@ -3,6 +3,7 @@
 // dialog (as shown, after "Tải APK") and the administrator password dialog
 // (empty, after a refused password).
 #include "scene.h"
+#include "stubpanel.h"
 
 #include "../../tests/ui/qml/home_fixture.h"
 #include "account/screenref.h"
@@ -19,12 +20,9 @@
 #include "ui/settingsscreenmodel.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <QCoroTask>
@@ -37,45 +35,17 @@ namespace tovana::screenshots {
 
 namespace {
 
-// A stand-in panel on 127.0.0.1: the subscription list answers `list` (or
-// never, when `silent`), every other request {"data":null}. The client's
-// configuration points at it while it lives.
-class ListPanel {
-public:
-    ListPanel(QByteArray list, bool silent)
-        : m_list(std::move(list))
-        , m_silent(silent)
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-                    *request += socket->readAll();
-                    if (!request->contains("\r\n\r\n"))
-                        return;
-                    const bool isList = request->startsWith("GET ") && request->contains("subscription/fetch");
-                    if (isList && m_silent)
-                        return;
-                    const QByteArray body = isList ? m_list : QByteArrayLiteral(R"({"data":null})");
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        AppConfig config = AppConfig::instance();
-        config.panelBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
-        AppConfig::setInstanceForTests(config);
-    }
-    ~ListPanel() { AppConfig::resetInstanceForTests(); }
-
-private:
-    QByteArray m_list;
-    bool m_silent;
-    QTcpServer m_server;
-};
+// A stand-in panel: the subscription list answers `list` (or never, when
+// `silent`), every other request {"data":null}.
+StubPanel::Responder listPanel(QByteArray list, bool silent)
+{
+    return [list, silent](const QByteArray &head) -> std::optional<StubPanel::Answer> {
+        const bool isList = head.startsWith("GET ") && head.contains("subscription/fetch");
+        if (isList && silent)
+            return std::nullopt;
+        return StubPanel::Answer{200, isList ? list : QByteArrayLiteral(R"({"data":null})")};
+    };
+}
 
 // Three subscriptions: 7 in use (a long name), 8 of the same plan, 9 without end.
 const QByteArray kThreePlans = QByteArrayLiteral(
@@ -91,7 +61,7 @@ const QByteArray kThreePlans = QByteArrayLiteral(
 Act switchSheetScene(QByteArray list, bool silent, std::function<bool(QObject *sheet)> shown)
 {
     return [list, silent, shown](Stage &stage) {
-        ListPanel panel(list, silent);
+        StubPanel panel(listPanel(list, silent));
         SettingsScreenModel::setDefaultSources(
             []() -> QCoro::Task<QString> { co_return QStringLiteral("MacBookPro18,3 • macOS 14.5 (2.4.1)"); },
             []() -> QCoro::Task<QString> { co_return QStringLiteral("25.3.6"); });

@@ -23,6 +23,8 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 
+#include "unit/engine-platform/platformtestsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,34 +39,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("Right-One 42");
 
-// Every log line written while it lives, debug lines included.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("tovana.*=true"));
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static std::vector<QString> &lines()
-    {
-        static std::vector<QString> all;
-        return all;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { lines().push_back(message); }
-    QtMessageHandler m_previous = nullptr;
-};
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
+using platformtest::LogCapture;
+using testsupport::waitUntil;
 
 // Names of the readable text properties of `object` that contain `text`.
 QStringList propertiesHolding(const QObject &object, const QString &text)

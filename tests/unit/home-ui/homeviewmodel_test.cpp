@@ -30,13 +30,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
+using testsupport::waitUntil;
+using namespace std::chrono_literals;
 
 class HomeViewModelTest : public ::testing::Test {
 protected:

@@ -12,6 +12,8 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,13 +22,8 @@ using namespace tovana;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
+using testsupport::waitUntil;
+using namespace std::chrono_literals;
 
 class TrayModelTest : public ::testing::Test {
 protected:
