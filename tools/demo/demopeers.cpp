@@ -218,6 +218,7 @@ bool DemoPeers::start()
                    ssPort))
         return false;
 
+    _ports = {vmessPort, vlessPort, ssPort};
     const QStringList links{vmessLink(vmessPort), vlessLink(vlessPort), ssLink(ssPort)};
     if (!_sim.start(panelConfig(links, tovana::AppConfig::load()))) {
         _error = QStringLiteral("the panel simulator did not start: ") + _sim.error();
@@ -244,6 +245,14 @@ void DemoPeers::stop()
 QString DemoPeers::panelUrl() const
 {
     return _sim.baseUrl();
+}
+
+QList<int> DemoPeers::ports() const
+{
+    QList<int> all = _ports;
+    if (_sim.port())
+        all.append(_sim.port());
+    return all;
 }
 
 QStringList DemoPeers::serverNames() const

@@ -36,11 +36,14 @@ public:
     QString panelUrl() const;
     // The names of the servers of the demo account, in list order.
     QStringList serverNames() const;
+    // Every port the peers listen on (127.0.0.1): the servers', then the panel's.
+    QList<int> ports() const;
 
 private:
     bool startPeer(const QString &program, const QStringList &arguments, int port);
 
     QTemporaryDir _dir;
+    QList<int> _ports;
     std::vector<std::unique_ptr<QProcess>> _peers;
     panelsim::PanelSimProcess _sim;
     QString _error;

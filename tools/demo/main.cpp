@@ -89,6 +89,10 @@ int main(int argc, char *argv[])
     }
     say(QStringLiteral("panel:    ") + peers.panelUrl());
     say(QStringLiteral("servers:  ") + peers.serverNames().join(QStringLiteral(", ")));
+    QStringList ports;
+    for (int port : peers.ports())
+        ports << QString::number(port);
+    say(QStringLiteral("ports:    ") + ports.join(QLatin1Char(' ')));
     say(QStringLiteral("sign in with  e-mail: %1   password: %2  (already filled in)")
             .arg(QString::fromLatin1(tovanademo::DemoPeers::email), QString::fromLatin1(tovanademo::DemoPeers::password)));
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -108,17 +109,27 @@ protected:
     QString driverSocket() const { return home.filePath(QStringLiteral("driver.sock")); }
 
     // The program under its own session bus with an unlocked keyring.
-    std::unique_ptr<QProcess> launch()
+    // `demo`: through tovana-demo, which starts its own peers (as scripts/run).
+    std::unique_ptr<QProcess> launch(bool demo = false)
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        QStringList program{testsupport::binaryDir() + QStringLiteral("/bin/tovana-driven")};
+        if (demo) {
+            for (const char *name : {"TOVANA_PANEL_BASE_URL", "TOVANA_PUBLIC_IP_URL", "TOVANA_CONNECTIVITY_CHECK_URL",
+                                     "TOVANA_PREFILL_EMAIL", "TOVANA_PREFILL_PASSWORD"})
+                env.remove(QString::fromLatin1(name));
+            program.prepend(QStringLiteral("--"));
+            program.prepend(testsupport::binaryDir() + QStringLiteral("/bin/tovana-demo"));
+        }
+        process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->setStandardOutputFile(home.filePath(QStringLiteral("program.log")), QIODevice::Append);
-        process->start(QStringLiteral("dbus-run-session"),
-                       {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("printf tovana | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
-                                       "exec \"$0\""),
-                        testsupport::binaryDir() + QStringLiteral("/bin/tovana-driven")});
+        const QStringList wrapper{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("printf tovana | gnome-keyring-daemon --unlock --components=secrets "
+                                                 ">/dev/null; exec \"$@\""),
+                                  QStringLiteral("sh")};
+        process->start(QStringLiteral("dbus-run-session"), wrapper + program);
         return process;
     }
 
@@ -249,7 +260,8 @@ protected:
 
 TEST_F(WindowProcess, TheDemoSignsInConnectsCarriesTrafficAndDisconnects)
 {
-    first = launch();
+    // As scripts/run starts it: tovana-demo with its own peers, then the program.
+    first = launch(true);
     ASSERT_NO_FATAL_FAILURE(signInAndConnect());
     EXPECT_TRUE(fetchThrough(QStringLiteral("--socks5-hostname"), socksPort));
     EXPECT_TRUE(fetchThrough(QStringLiteral("--proxy"), httpPort));
@@ -259,9 +271,15 @@ TEST_F(WindowProcess, TheDemoSignsInConnectsCarriesTrafficAndDisconnects)
     EXPECT_EQ(gsettings({QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")}),
               QStringLiteral("'none'"));
 
+    // The program ends with SIGTERM; the demo then stops everything it started.
+    const QRegularExpressionMatch ports = QRegularExpression(QStringLiteral("ports: +([0-9 ]+)")).match(log());
+    ASSERT_TRUE(ports.hasMatch()) << log().toStdString();
     ::kill(pid_t(send(QStringLiteral("pid")).mid(3).toLongLong()), SIGTERM);
     ASSERT_TRUE(exits()) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("the demo's servers are stopped")));
     expectCleanEnd();
+    for (const QString &port : ports.captured(1).split(u' ', Qt::SkipEmptyParts))
+        EXPECT_FALSE(PeerProcess::accepts(port.toInt())) << "still listening: " << port.toStdString();
 }
 
 class EveryWayOut : public WindowProcess, public ::testing::WithParamInterface<const char *> {};
