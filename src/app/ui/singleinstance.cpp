@@ -66,9 +66,10 @@ SingleInstance::Outcome SingleInstance::acquire()
                     if (!socket->canReadLine())
                         return;
                     if (socket->readLine() == kShow) {
+                        // The window comes forward before the other copy hears so.
+                        emit showRequested();
                         socket->write(kShown);
                         socket->flush();
-                        emit showRequested();
                     }
                     socket->disconnectFromServer();
                 });
