@@ -75,6 +75,8 @@ std::string CoreInstance::start(const CoreConfig::Json &config, std::chrono::mil
             return "address already in use: " + describe(endpoint);
     }
 
+    // Configuration folders of a run that was killed before it could remove them.
+    PrivateDir::removeStaleOnce();
     PrivateDir dir;
     if (!dir.valid())
         return dir.error();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ public:
 
     // Removes the files written so far and the directory.
     void remove();
+
+    // Where the directories are made: $TMPDIR when it is an absolute path, else /tmp.
+    static std::string root();
+
+    // Removes directories a killed run left under `root`: only those named like ours
+    // ("tovana-core-" and six letters or digits), owned by this user, not symbolic
+    // links, unchanged for at least `minAge`, holding nothing but regular files.
+    // Answers how many were removed.
+    static int removeStale(const std::string &root, std::chrono::seconds minAge);
+    // The same under root(), once per process, for directories older than kStaleAge.
+    static void removeStaleOnce();
+
+    // A directory lives only until the core has read its configuration (seconds):
+    // one untouched for this long belongs to no start in progress.
+    static constexpr std::chrono::seconds kStaleAge{15 * 60};
 
 private:
     std::string path_;

@@ -152,7 +152,7 @@ bool passwordDialog(Stage &stage, bool refused)
 {
     auto runner = std::make_shared<RecordingCommandRunner>();
     // Every password is refused: nothing is ever run.
-    runner->answer(QStringLiteral("sudo"), {QStringLiteral("-S"), QStringLiteral("-v")}, CommandResult::exited(1));
+    runner->answer(QStringLiteral("/usr/bin/sudo"), {QStringLiteral("-k"), QStringLiteral("-S"), QStringLiteral("-v")}, CommandResult::exited(1));
     MacosTunHelper::Environment environment;
     environment.platform = HostPlatform::MacOS;
     MacosTunHelper::setInstance(std::make_unique<MacosTunHelper>(runner, environment));

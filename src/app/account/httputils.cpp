@@ -3,12 +3,15 @@
 #include "account/accountlog.h"
 #include "account/iddevice.h"
 #include "account/payloadtext.h"
+#include "links/externaljson.h"
 #include "links/textcodec.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -29,6 +32,15 @@ struct DeleteLater {
         if (o)
             o->deleteLater();
     }
+};
+
+// Panel requests carry their session explicitly; a cookie a server sets is
+// neither kept nor sent back, to that host or any other.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
 std::unique_ptr<HttpUtils> &sharedSlot()
@@ -75,10 +87,10 @@ void traceRequest(bool post, const QNetworkRequest &request, const QByteArray &b
     QString line = (post ? QStringLiteral("POST ") : QStringLiteral("GET ")) + maskedUrl(request.url()) + QStringLiteral(" headers [")
         + headers.join(QStringLiteral(", ")) + u']';
     if (post) {
-        const auto map = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+        const auto map = parseExternalJson(std::string_view(body.constData(), std::size_t(body.size())));
         QStringList keys;
-        if (map.is_object())
-            for (const auto &[k, v] : map.items())
+        if (map && map->is_object())
+            for (const auto &[k, v] : map->items())
                 keys << QString::fromStdString(k);
         line += QStringLiteral(" body keys [") + keys.join(QStringLiteral(", ")) + u']';
     }
@@ -127,8 +139,11 @@ QNetworkAccessManager *HttpUtils::network()
 {
     // Owned by the application object when there is one, so that it goes
     // before the event loop's machinery at shutdown.
-    if (!_network)
+    if (!_network) {
         _network = new QNetworkAccessManager(QCoreApplication::instance());
+        _network->setCookieJar(new NoCookieJar);
+        _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
     return _network.data();
 }
 
@@ -141,9 +156,10 @@ QString HttpUtils::resultMess(const std::optional<QString> &result) const
 
 std::optional<QString> HttpUtils::errorTextOf(const QByteArray &body)
 {
-    const auto json = nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto parsed = parseExternalJson(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const nlohmann::ordered_json &json = *parsed;
     const auto errors = json.find("errors");
     if (errors != json.end() && errors->is_object() && !errors->empty()) {
         for (const auto &[field, value] : errors->items()) {
@@ -201,6 +217,11 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
         target.setQuery(encodeQuery(target.query(QUrl::FullyEncoded), parameters), QUrl::TolerantMode);
 
     QNetworkRequest request(target);
+    // The token and the hardware id go to the host named here only: a
+    // redirect elsewhere ends the request (InsecureRedirectError).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setHeader(QNetworkRequest::UserAgentHeader, _options.userAgent);
     if (hasToken)
         request.setRawHeader("authorization", token->toUtf8());
@@ -304,6 +325,8 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     }
 
     const QByteArray data = raw->readAll();
+    if (raw->error() == QNetworkReply::InsecureRedirectError)
+        throw fail(HttpError(HttpError::Kind::Connection, status, "redirect to another origin refused"));
     if (status && (*status < 200 || *status > 299))
         throw fail(HttpError(HttpError::Kind::BadResponse, status,
                              "bad response: status " + std::to_string(*status), data));
@@ -322,12 +345,12 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     if (data.isEmpty())
         co_return HttpBody();
     if (isJsonLabel(*raw)) {
-        auto json = nlohmann::ordered_json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
-        if (json.is_discarded()) {
+        auto json = parseExternalJson(std::string_view(data.constData(), std::size_t(data.size())));
+        if (!json) {
             _lastErrorText.reset();
             throw HttpError(HttpError::Kind::BadBody, status, "body labelled as JSON does not parse");
         }
-        co_return HttpBody::fromJson(std::move(json));
+        co_return HttpBody::fromJson(std::move(*json));
     }
     std::string text(data.constData(), std::size_t(data.size()));
     if (!textcodec::isValidUtf8(text))

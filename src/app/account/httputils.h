@@ -30,6 +30,11 @@ namespace tovana {
 // 200 to 299 is a failure; the panel's error text of the last failure is kept
 // for resultMess().
 //
+// Those headers go to the named host only: a redirect is followed within the
+// same scheme, host and port, and any other one fails the request. No cookie
+// is kept or sent. A JSON body nested deeper than kMaxJsonDepth fails like
+// one that does not parse.
+//
 // get() and post() complete with the body or throw HttpError. The last status
 // code and last error text belong to the instance and are overwritten by every
 // request; a caller reads them right after its own request failed.

@@ -6,6 +6,7 @@
 #include "account/subscriptioninfo.h"
 #include "account/updatedialogmodel.h"
 #include "links/errors.h"
+#include "links/externaljson.h"
 #include "storage/appconfig.h"
 
 #include <QDateTime>
@@ -60,9 +61,10 @@ std::optional<UpdateCheck::Release> UpdateCheck::releaseOf(const json &answer)
 {
     json list = answer;
     if (answer.is_string()) {
-        list = json::parse(answer.get<std::string>(), nullptr, false);
-        if (list.is_discarded())
+        auto parsed = parseExternalJson<json>(answer.get_ref<const std::string &>());
+        if (!parsed)
             throw FormatError("update answer is not JSON");
+        list = std::move(*parsed);
     }
     if (!list.is_array())
         throw FormatError("update answer is not a JSON array");

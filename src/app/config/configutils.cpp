@@ -2,26 +2,20 @@
 
 #include "config/dnspreset.h"
 #include "links/errors.h"
+#include "links/externaljson.h"
 #include "links/v2ray.h"
 
 namespace tovana {
 
 namespace {
 
-// Real configurations nest a dozen levels at most. Deeper input is refused
-// before it is kept: writing such a value out again recurses once per level.
-constexpr int kMaxConfigDepth = 128;
-
 nlohmann::ordered_json parseConfigObject(const std::string &data)
 {
     nlohmann::ordered_json value;
     try {
-        value = nlohmann::ordered_json::parse(
-            data, [](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json &) {
-                if (depth > kMaxConfigDepth)
-                    throw FormatError("JSON cấu hình Xray không hợp lệ");
-                return true;
-            });
+        value = parseJsonWithinDepth(data);
+    } catch (const JsonTooDeep &) {
+        throw FormatError("JSON cấu hình Xray không hợp lệ");
     } catch (const nlohmann::ordered_json::exception &) {
         throw FormatError("JSON cấu hình Xray không hợp lệ");
     }

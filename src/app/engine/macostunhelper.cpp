@@ -12,10 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <QCoroTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <cstdlib>
+#endif
 
 namespace tovana {
 
@@ -23,6 +29,7 @@ namespace {
 
 const QString kSudo = QStringLiteral("/usr/bin/sudo");
 const QString kRoute = QStringLiteral("/sbin/route");
+const QString kConfigFileName = QStringLiteral("configTun.yaml");
 // A fixed text: nothing from outside goes into it.
 const QString kGatewayCommand
     = QStringLiteral("/sbin/route -n get default | /usr/bin/grep gateway | /usr/bin/awk '{print $2}'");
@@ -44,8 +51,7 @@ QStringList hostRouteTargets(const QStringList &addresses, bool withDns)
     QStringList targets;
     for (const QString &raw : addresses) {
         const QString address = raw.trimmed();
-        QHostAddress parsed;
-        if (!parsed.setAddress(address) || parsed.protocol() != QAbstractSocket::IPv4Protocol) {
+        if (!MacosTunHelper::isIpv4Address(address)) {
             qCDebug(lcPlatform).noquote() << "Skipping a bypass address that is not IPv4: " + address;
             continue;
         }
@@ -92,7 +98,20 @@ MacosTunHelper::MacosTunHelper(std::shared_ptr<CommandRunner> runner, Environmen
 {
 }
 
-MacosTunHelper::~MacosTunHelper() = default;
+MacosTunHelper::~MacosTunHelper()
+{
+    removeConfigDirectory();
+}
+
+bool MacosTunHelper::isIpv4Address(const QString &text)
+{
+    QHostAddress parsed;
+    if (!parsed.setAddress(text) || parsed.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    // Only the dotted form itself: no shorthand ("10.1"), leading zeros or
+    // anything around it.
+    return parsed.toString() == text;
+}
 
 MacosTunHelper &MacosTunHelper::instance()
 {
@@ -115,6 +134,10 @@ void MacosTunHelper::setPasswordPrompt(PasswordPrompt *prompt)
 void MacosTunHelper::restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes)
 {
     m_lastVpsIps = std::move(vpsIps);
+    if (!gateway.isEmpty() && !isIpv4Address(gateway)) {
+        qCDebug(lcPlatform).noquote() << "Ignoring a recorded gateway that is not an IPv4 address";
+        gateway.clear();
+    }
     m_gateway = gateway.isEmpty() ? std::nullopt : std::optional<QString>(std::move(gateway));
     m_addDnsRoutes = addDnsRoutes;
 }
@@ -126,31 +149,58 @@ QString MacosTunHelper::contentsDirectory() const
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
 }
 
-QString MacosTunHelper::configDirectory() const
+QString MacosTunHelper::configDirectoryPattern() const
 {
     const QString temp = m_environment.tempDirectory.isEmpty() ? QDir::tempPath() : m_environment.tempDirectory;
-    return temp + QStringLiteral("/Tovana");
+    return temp + QStringLiteral("/Tovana-XXXXXX");
+}
+
+QString MacosTunHelper::configDirectory() const
+{
+    return m_configDirectory.isEmpty() ? configDirectoryPattern() : m_configDirectory;
 }
 
 QString MacosTunHelper::configFilePath() const
 {
-    return configDirectory() + QStringLiteral("/configTun.yaml");
+    return configDirectory() + QLatin1Char('/') + kConfigFileName;
 }
 
-bool MacosTunHelper::writeConfigFile(const QByteArray &yaml, QString *error) const
+bool MacosTunHelper::writeConfigFile(const QByteArray &yaml, QString *error)
 {
-    const QString directory = configDirectory();
-    if (!QDir().mkpath(directory)) {
-        *error = QStringLiteral("cannot create the directory");
+    // A fresh directory for every start, made owner-only (0700) by mkdtemp:
+    // nobody else can have placed or can replace the file the helper reads.
+    removeConfigDirectory();
+#ifdef Q_OS_UNIX
+    QByteArray pattern = QFile::encodeName(configDirectoryPattern());
+    if (!::mkdtemp(pattern.data())) {
+        *error = QStringLiteral("cannot create a private directory: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(configFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(yaml) != yaml.size() || !file.commit()) {
+    m_configDirectory = QFile::decodeName(pattern);
+#else
+    *error = QStringLiteral("no private directory on this platform");
+    return false;
+#endif
+    QFile file(configFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(yaml) != yaml.size() || !file.flush()) {
         *error = file.errorString();
+        file.close();
+        removeConfigDirectory();
         return false;
     }
+    file.close();
     return true;
+}
+
+void MacosTunHelper::removeConfigDirectory()
+{
+    if (m_configDirectory.isEmpty())
+        return;
+    // Only what startTun put there; anything else keeps the directory.
+    QFile::remove(m_configDirectory + QLatin1Char('/') + kConfigFileName);
+    QDir().rmdir(m_configDirectory);
+    m_configDirectory.clear();
 }
 
 QString MacosTunHelper::helperPath(const QString &contentsDirectory, const QString &architecture)
@@ -197,7 +247,10 @@ QCoro::Task<void> MacosTunHelper::wait(std::chrono::milliseconds delay)
 
 QCoro::Task<bool> MacosTunHelper::_checkSudoPassword(QString password)
 {
-    auto request = CommandRequest::make(QStringLiteral("sudo"), argumentList(QStringLiteral("-S"), QStringLiteral("-v")), passwordLine(password));
+    // By its full path, and -k: a timestamp cached by an earlier sudo would
+    // otherwise pass any password without reading it.
+    auto request = CommandRequest::make(
+        kSudo, argumentList(QStringLiteral("-k"), QStringLiteral("-S"), QStringLiteral("-v")), passwordLine(password));
     request.timeout = PlatformTimings::current().passwordCheckTimeout;
     const CommandResult result = co_await m_runner->run(std::move(request));
     co_return result.succeeded();
@@ -277,7 +330,14 @@ QCoro::Task<QString> MacosTunHelper::findGateway()
         = co_await m_runner->run(CommandRequest::make(QStringLiteral("/bin/sh"), argumentList(QStringLiteral("-c"), kGatewayCommand)));
     if (!result.started || result.timedOut)
         co_return QString();
-    co_return QString::fromUtf8(result.standardOutput).trimmed();
+    const QString gateway = QString::fromUtf8(result.standardOutput).trimmed();
+    if (!gateway.isEmpty() && !isIpv4Address(gateway)) {
+        // An IPv6 default route, several lines, or anything unexpected: no
+        // host routes rather than arguments nobody checked.
+        qCDebug(lcPlatform).noquote() << "The default gateway is not an IPv4 address; no host routes are added";
+        co_return QString();
+    }
+    co_return gateway;
 }
 
 QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps)
@@ -332,13 +392,17 @@ QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUr
         [](const QByteArray &chunk) {
             qCDebug(lcPlatform).noquote() << QStringLiteral("[burrow:ERR] ") + QString::fromUtf8(chunk);
         });
+    // sudo reads the password line; nothing else is for the helper, so its
+    // standard input ends there.
+    if (m_tunProcess)
+        m_tunProcess->closeInput();
 
     co_await wait(PlatformTimings::current().interfaceDelay);
     co_await _runWithSudo(QStringLiteral("/sbin/ifconfig"), argumentList(QString::fromLatin1(kInterfaceName), QString::fromLatin1(kInterfaceIpv4),
                            QString::fromLatin1(kInterfaceIpv4), QStringLiteral("up")));
 
     m_lastVpsIps = bypassIps;
-    if (!gateway.isEmpty()) {
+    if (isIpv4Address(gateway)) {
         for (const QString &address : hostRouteTargets(bypassIps, routeDnsOutside))
             co_await _runWithSudo(kRoute, argumentList(QStringLiteral("add"), QStringLiteral("-host"), address, gateway));
     }
@@ -364,7 +428,7 @@ QCoro::Task<void> MacosTunHelper::stopTun(QStringList bypassIps)
 QCoro::Task<void> MacosTunHelper::undoRoutesAndHelper(QStringList addresses)
 {
     const QString gateway = m_gateway.value_or(QString());
-    if (!gateway.isEmpty()) {
+    if (isIpv4Address(gateway)) {
         for (const QString &address : hostRouteTargets(addresses, m_addDnsRoutes))
             co_await _runWithSudo(kRoute, argumentList(QStringLiteral("delete"), QStringLiteral("-host"), address, gateway));
     }
@@ -376,6 +440,7 @@ QCoro::Task<void> MacosTunHelper::undoRoutesAndHelper(QStringList addresses)
         m_tunProcess->terminate();
         m_tunProcess.reset();
     }
+    removeConfigDirectory();
     m_lastVpsIps.clear();
     m_gateway.reset();
 }

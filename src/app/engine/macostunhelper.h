@@ -47,8 +47,10 @@ public:
         QString contentsDirectory;
         // The system's temporary directory.
         QString tempDirectory;
-        // Writes the helper's configuration file; empty: to disk (owner-only
-        // directory, atomic replace). The dry-run planner writes nothing.
+        // Writes the helper's configuration file; empty: to disk, into a fresh
+        // owner-only directory made for each start (configDirectory()). With a
+        // writer set nothing is made and the directory is the name pattern
+        // (the dry-run planner writes nothing).
         std::function<bool(const QString &path, const QByteArray &bytes)> writeConfig;
     };
 
@@ -86,13 +88,21 @@ public:
     bool hasPassword() const { return m_sudoPassword.has_value(); }
 
     // What the last startTun left for stopTun; ModeRecovery restores these
-    // from its record before undoing a crashed run's TUN mode.
+    // from its record before undoing a crashed run's TUN mode. A gateway that
+    // is not an IPv4 address is dropped (no host routes are then undone).
     std::optional<QString> gateway() const { return m_gateway; }
     bool addDnsRoutes() const { return m_addDnsRoutes; }
     QStringList lastVpsIps() const { return m_lastVpsIps; }
     void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes);
 
-    // Paths used by startTun.
+    // Whether `text` is an IPv4 address in dotted form ("192.168.1.1"): the
+    // only kind of address that reaches `route` as a target or a gateway.
+    static bool isIpv4Address(const QString &text);
+
+    // Paths used by startTun. The configuration directory is the one made for
+    // the current start, under the temporary directory, named "Tovana-"
+    // followed by six random characters; before a start (or with a writer in
+    // the environment) it is the name pattern, "Tovana-XXXXXX".
     QString contentsDirectory() const;
     QString configDirectory() const;
     QString configFilePath() const;
@@ -105,6 +115,8 @@ public:
     // Steps of the password and privileged-command handling.
     QCoro::Task<bool> _requestSudoPassword();
     QCoro::Task<bool> _checkSudoPassword(QString password);
+    // The check is `/usr/bin/sudo -k -S -v`: -k so that a cached sudo
+    // timestamp cannot pass a wrong password.
     // `/usr/bin/sudo -S PROGRAM ARGS...`, the password on standard input.
     // Logs "[sudo ok] ..." or "[sudo error] ..."; never throws.
     QCoro::Task<CommandResult> _runWithSudo(QString program, QStringList arguments);
@@ -120,7 +132,9 @@ private:
     QCoro::Task<QString> findGateway();
     QCoro::Task<QString> findArchitecture();
     QCoro::Task<void> undoRoutesAndHelper(QStringList addresses);
-    bool writeConfigFile(const QByteArray &yaml, QString *error) const;
+    QString configDirectoryPattern() const;
+    bool writeConfigFile(const QByteArray &yaml, QString *error);
+    void removeConfigDirectory();
 
     std::shared_ptr<CommandRunner> m_runner;
     Environment m_environment;
@@ -132,6 +146,8 @@ private:
     bool m_addDnsRoutes = false;
     std::unique_ptr<RunningProcess> m_tunProcess;
     QStringList m_lastVpsIps;
+    // The directory made for the current start; empty when none.
+    QString m_configDirectory;
 };
 
 }

@@ -121,7 +121,14 @@ QCoro::Task<bool> ModeRecovery::recoverIfNeeded(SystemProxy &proxy, MacosTunHelp
             undone << QStringLiteral("system proxy cleared");
         }
         if (record->tun) {
-            tun.restoreLastStart(record->bypassIps, record->gateway, record->dnsRoutes);
+            // The record is only text in the store: its gateway reaches `route`
+            // only when it is an IPv4 address, as every other route target.
+            QString gateway = record->gateway;
+            if (!gateway.isEmpty() && !MacosTunHelper::isIpv4Address(gateway)) {
+                qCInfo(lcPlatform).noquote() << "The recorded gateway is not an IPv4 address; no host routes are undone";
+                gateway.clear();
+            }
+            tun.restoreLastStart(record->bypassIps, gateway, record->dnsRoutes);
             co_await tun.stopTun(QStringList());
             const auto after = pending();
             if (after && after->tun)

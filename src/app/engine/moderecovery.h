@@ -52,6 +52,7 @@ public:
 
     // At application start: undoes what a record left behind (clears the
     // system proxy; deletes the routes and ends the helper) and logs one line.
+    // A recorded gateway that is not an IPv4 address is not used.
     // True when a record was found. A stored administrator password left by
     // the crashed run is removed afterwards.
     static QCoro::Task<bool> recoverIfNeeded();

@@ -1,5 +1,7 @@
 #include "engine/publicipclient.h"
 
+#include "links/externaljson.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -74,7 +76,16 @@ QCoro::Task<PublicIpResponse> PublicIpClient::request(QUrl url, std::optional<in
         throw std::runtime_error(reply->errorString().toStdString());
     PublicIpResponse response;
     response.statusCode = status.toInt();
-    response.body = QString::fromUtf8(reply->readAll());
+    const QByteArray body = reply->readAll();
+    // Whoever reads the answer gets text no deeper than outside JSON may be.
+    try {
+        (void)parseJsonWithinDepth(std::string_view(body.constData(), std::size_t(body.size())));
+    } catch (const JsonTooDeep &) {
+        throw std::runtime_error("answer nested too deeply");
+    } catch (const std::exception &) {
+        // Not JSON: the reader decides what that means.
+    }
+    response.body = QString::fromUtf8(body);
     co_return response;
 }
 

@@ -56,7 +56,15 @@ bool QProcessRunningProcess::isRunning() const
 
 void QProcessRunningProcess::write(const QByteArray &bytes)
 {
-    m_process->write(bytes);
+    if (!m_inputClosed)
+        m_process->write(bytes);
+}
+
+void QProcessRunningProcess::closeInput()
+{
+    // QProcess closes the channel only after its write buffer has drained.
+    m_inputClosed = true;
+    m_process->closeWriteChannel();
 }
 
 void QProcessRunningProcess::terminate()

@@ -19,10 +19,12 @@ public:
 
     bool isRunning() const override;
     void write(const QByteArray &bytes) override;
+    void closeInput() override;
     void terminate() override;
 
 private:
     std::unique_ptr<QProcess> m_process;
+    bool m_inputClosed = false;
 };
 
 }

@@ -3,16 +3,27 @@
 namespace tovana {
 
 RecordingRunningProcess::RecordingRunningProcess(std::function<void(const QByteArray &)> onWrite,
-                                                 std::function<void()> onTerminate)
+                                                 std::function<void()> onTerminate,
+                                                 std::function<void()> onCloseInput)
     : m_onWrite(std::move(onWrite))
     , m_onTerminate(std::move(onTerminate))
+    , m_onCloseInput(std::move(onCloseInput))
 {
 }
 
 void RecordingRunningProcess::write(const QByteArray &bytes)
 {
-    if (m_running && m_onWrite)
+    if (m_running && !m_inputClosed && m_onWrite)
         m_onWrite(bytes);
+}
+
+void RecordingRunningProcess::closeInput()
+{
+    if (m_inputClosed)
+        return;
+    m_inputClosed = true;
+    if (m_onCloseInput)
+        m_onCloseInput();
 }
 
 void RecordingRunningProcess::terminate()

@@ -7,19 +7,26 @@
 namespace tovana {
 
 // The long-running program of RecordingCommandRunner: it "runs" until
-// terminated and reports writes and the termination back to the recorder.
+// terminated and reports writes, the closing of its standard input and the
+// termination back to the recorder.
 class RecordingRunningProcess : public RunningProcess {
 public:
-    RecordingRunningProcess(std::function<void(const QByteArray &)> onWrite, std::function<void()> onTerminate);
+    RecordingRunningProcess(std::function<void(const QByteArray &)> onWrite, std::function<void()> onTerminate,
+                            std::function<void()> onCloseInput = {});
 
     bool isRunning() const override { return m_running; }
     void write(const QByteArray &bytes) override;
+    void closeInput() override;
     void terminate() override;
+
+    bool isInputClosed() const { return m_inputClosed; }
 
 private:
     std::function<void(const QByteArray &)> m_onWrite;
     std::function<void()> m_onTerminate;
+    std::function<void()> m_onCloseInput;
     bool m_running = true;
+    bool m_inputClosed = false;
 };
 
 }

@@ -3,6 +3,15 @@
 #include "storage/storagelog.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace tovana {
 
@@ -82,9 +91,96 @@ QStringList QSettingsPreferenceBackend::keys() const
     return m_memory.keys();
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+// Creates the missing levels of `folder`, each owner-only.
+void createOwnerOnlyFolders(const QString &folder)
+{
+    QStringList missing;
+    QString level = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(level)) {
+        missing.prepend(level);
+        const QString up = QFileInfo(level).path();
+        if (up == level)
+            break;
+        level = up;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), kFolderMode) != 0)
+            return;
+        ::chmod(native.constData(), kFolderMode);
+    }
+}
+
+// Gives `path` exactly `mode` when it is this user's directory (or regular
+// file) and not a link.
+void restrictMode(const QString &path, mode_t mode, bool directory)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return;
+    if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return;
+    if ((st.st_mode & 07777) != mode)
+        ::chmod(native.constData(), mode);
+}
+#endif
+
+}
+
+bool QSettingsPreferenceBackend::keepsOwnerOnly() const
+{
+#if defined(Q_OS_DARWIN)
+    // The native store of macOS is the user defaults system's, not a file of ours.
+    return !m_iniPath.isEmpty();
+#elif defined(Q_OS_UNIX)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void QSettingsPreferenceBackend::prepareFile() const
+{
+#ifdef Q_OS_UNIX
+    if (!keepsOwnerOnly())
+        return;
+    const QString file = m_settings->fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    createOwnerOnlyFolders(folder);
+    // The native store's folder is the application's own; the folder of an
+    // INI path given by the caller may be shared (a temporary directory) and
+    // keeps its mode unless it was created above.
+    if (m_iniPath.isEmpty())
+        restrictMode(folder, kFolderMode, true);
+    const QByteArray native = QFile::encodeName(file);
+    // Created owner-only before QSettings writes into it, so it is never
+    // readable by others; an existing file is left to restrictFile().
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd >= 0)
+        ::close(fd);
+#endif
+}
+
+void QSettingsPreferenceBackend::restrictFile() const
+{
+#ifdef Q_OS_UNIX
+    if (keepsOwnerOnly())
+        restrictMode(m_settings->fileName(), kFileMode, false);
+#endif
+}
+
 bool QSettingsPreferenceBackend::persist()
 {
+    prepareFile();
     m_settings->sync();
+    restrictFile();
     const auto status = m_settings->status();
     if (status != QSettings::NoError) {
         qCDebug(lcStorage).noquote() << "Preference store write failed: status" << int(status);

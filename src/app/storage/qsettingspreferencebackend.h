@@ -16,6 +16,11 @@ namespace tovana {
 // QSettings treats '/' and '\' in key names as group separators, and
 // enciphered key names are Base64 text that may hold '/'; keys are therefore
 // stored with '%', '/' and '\' percent-escaped.
+//
+// Where the store is a file (Linux, or any INI path), only its owner may read
+// it: folders the store creates get mode 0700, the application's own folder
+// of the native store is kept at 0700, and the file is created 0600 and set
+// back to 0600 after every write.
 class QSettingsPreferenceBackend : public PreferenceBackend {
 public:
     // The native store of the application (organisation and application name
@@ -40,6 +45,12 @@ public:
 private:
     std::unique_ptr<QSettings> open() const;
     bool persist();
+    // Whether the store is a file whose modes are ours to set.
+    bool keepsOwnerOnly() const;
+    // Before a write: the folder (created owner-only) and the file (0600).
+    void prepareFile() const;
+    // After a write: the file back to 0600 (QSettings replaces it).
+    void restrictFile() const;
 
     QString m_iniPath;   // empty: native format
     std::unique_ptr<QSettings> m_settings;

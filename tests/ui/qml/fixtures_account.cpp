@@ -29,7 +29,7 @@
 
 namespace {
 
-// `sudo -S -v` passes only for the right password; while `held`, every
+// `sudo -k -S -v` passes only for the right password; while `held`, every
 // password check waits until release(). Everything else is recorded and
 // answered by the recording runner. Nothing is ever run.
 class CheckingRunner : public tovana::CommandRunner {
@@ -38,7 +38,7 @@ public:
         : m_right(std::move(rightPassword))
     {
         m_recorder->addResponder([this](const tovana::RecordedCommand &command) -> std::optional<tovana::CommandResult> {
-            if (command.program == QLatin1String("sudo") && command.arguments == QStringList{"-S", "-v"})
+            if (command.commandLine() == QStringList{"/usr/bin/sudo", "-k", "-S", "-v"})
                 return tovana::CommandResult::exited(command.standardInput == m_right.toUtf8() + '\n' ? 0 : 1, {},
                                                      "Sorry, try again.\n");
             return std::nullopt;
@@ -83,7 +83,7 @@ private:
 
 class AccountFixture : public QObject {
     Q_OBJECT
-    // The password the stand-in `sudo -S -v` accepts.
+    // The password the stand-in `sudo -k -S -v` accepts.
     Q_PROPERTY(QString rightPassword READ rightPassword CONSTANT)
     // The answer of the last askPassword(): -1 while asking (or never asked), 0 false, 1 true.
     Q_PROPERTY(int passwordAnswer READ passwordAnswer NOTIFY passwordAnswerChanged)
@@ -152,7 +152,7 @@ public:
     {
         int checks = 0;
         for (const auto &line : m_runner->recorder().commandLines())
-            checks += line == QStringList{"sudo", "-S", "-v"};
+            checks += line == QStringList{"/usr/bin/sudo", "-k", "-S", "-v"};
         return checks;
     }
     Q_INVOKABLE bool helperHasPassword() const { return tovana::MacosTunHelper::instance().hasPassword(); }

@@ -22,6 +22,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoroTimer>
 
 #include "unit/engine-platform/platformtestsupport.h"
 
@@ -76,10 +77,7 @@ public:
     }
     QCoro::Task<CommandResult> run(CommandRequest request) override
     {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(20);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return co_await m_runner->run(std::move(request));
     }
     std::unique_ptr<RunningProcess> start(CommandRequest request, OutputHandler out, OutputHandler err) override
@@ -158,7 +156,7 @@ protected:
         PlatformTimings::set(PlatformTimings::immediate());
         runner = std::make_shared<RecordingCommandRunner>();
         runner->addResponder([](const RecordedCommand &command) -> std::optional<CommandResult> {
-            if (command.program == QLatin1String("sudo") && command.arguments == QStringList{"-S", "-v"})
+            if (command.commandLine() == QStringList{"/usr/bin/sudo", "-k", "-S", "-v"})
                 return CommandResult::exited(command.standardInput == kPassword.toUtf8() + '\n' ? 0 : 1);
             return std::nullopt;
         });
@@ -241,7 +239,7 @@ TEST_F(RootPrompt, TheRightPasswordIsKeptAndLeavesNoTrace)
 
     int checks = 0;
     for (const RecordedCommand &command : runner->commands()) {
-        checks += command.arguments == QStringList{"-S", "-v"};
+        checks += command.commandLine() == QStringList{"/usr/bin/sudo", "-k", "-S", "-v"};
         for (const QString &word : command.commandLine())
             EXPECT_FALSE(word.contains(kPassword) || word.contains(QStringLiteral("wrong one"))) << word.toStdString();
     }
@@ -310,14 +308,11 @@ TEST_F(RootPrompt, ASecondQuestionWhileOneIsShownIsRefused)
 
 TEST(SudoPasswordDialogText, ACheckThatTakesItsTimeEndsTheSameWay)
 {
-    // The check answers later, from the event loop, as `sudo -S -v` does.
+    // The check answers later, from the event loop, as `sudo -k -S -v` does.
     QStringList given;
     SudoPasswordDialog dialog([&given](QString password) -> QCoro::Task<bool> {
         given << password;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(20);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return password == kPassword;
     });
     QSignalSpy finished(&dialog, &SudoPasswordDialog::finished);
@@ -340,7 +335,7 @@ TEST(SudoPasswordDialogText, ACheckThatTakesItsTimeEndsTheSameWay)
     EXPECT_EQ(given, (QStringList{QStringLiteral("wrong one"), kPassword}));
 }
 
-// `sudo -S -v` answers from the event loop, as the real one does: the check
+// `sudo -k -S -v` answers from the event loop, as the real one does: the check
 // suspends the dialog's accept, the helper's acceptance and the question.
 TEST_F(RootPrompt, APasswordCheckedLaterIsKept)
 {

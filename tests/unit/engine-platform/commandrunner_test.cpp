@@ -1,5 +1,6 @@
 #include "engine/qprocesscommandrunner.h"
 #include "engine/recordingcommandrunner.h"
+#include "engine/recordingrunningprocess.h"
 
 #include "platformtestsupport.h"
 
@@ -94,6 +95,37 @@ TEST(QProcessCommandRunnerTest, AStartedProgramKeepsItsInputOpenAndStreamsOutput
     process->terminate();
     spinUntil([&] { return !process->isRunning(); });
     EXPECT_FALSE(process->isRunning());
+}
+
+TEST(QProcessCommandRunnerTest, ClosingTheInputEndsItAfterWhatWasWritten)
+{
+    QProcessCommandRunner runner;
+    QByteArray out;
+    // `cat` ends only when its standard input does.
+    auto process = runner.start(CommandRequest::make("/bin/cat", {}, "password\n"),
+                                [&](const QByteArray &chunk) { out += chunk; }, {});
+    process->write("more\n");
+    process->closeInput();
+    process->write("dropped\n");
+    spinUntil([&] { return !process->isRunning(); });
+    EXPECT_FALSE(process->isRunning());
+    EXPECT_EQ(out, "password\nmore\n");
+}
+
+TEST(RecordingRunningProcessTest, ClosingTheInputIsReportedOnceAndDropsLaterWrites)
+{
+    QByteArray written;
+    int closed = 0;
+    RecordingRunningProcess process([&](const QByteArray &bytes) { written += bytes; }, {}, [&] { ++closed; });
+    process.write("pw\n");
+    EXPECT_FALSE(process.isInputClosed());
+    process.closeInput();
+    process.closeInput();
+    process.write("late");
+    EXPECT_TRUE(process.isInputClosed());
+    EXPECT_TRUE(process.isRunning());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(written, "pw\n");
 }
 
 TEST(RecordingCommandRunnerTest, RecordsCallsAndAnswersFromTheScript)

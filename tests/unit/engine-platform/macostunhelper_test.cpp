@@ -2,13 +2,17 @@
 #include "engine/moderecovery.h"
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
+#include "engine/recordingrunningprocess.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 
 #include "platformtestsupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,15 @@ const QString kPassword = QStringLiteral("c0rrect horse;$(id)");
 const QString kSocks = QStringLiteral("socks5://127.0.0.1:10809");
 const QString kContents = QStringLiteral("/Applications/Tovana.app/Contents");
 const QString kGateway = QStringLiteral("192.168.1.1");
+
+// The permission bits of `path`, or -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
 
 class MacosTunHelperTest : public ::testing::Test {
 protected:
@@ -120,7 +133,8 @@ TEST_F(MacosTunHelperTest, StartAndStopRunTheExactSequence)
     EXPECT_EQ(helperCall->workingDirectory, kContents + "/Resources");
     EXPECT_TRUE(helperCall->terminated);
 
-    EXPECT_EQ(writtenPath, "/tmp/Tovana/configTun.yaml");
+    // With a writer given nothing is made on disk: the path names the pattern.
+    EXPECT_EQ(writtenPath, "/tmp/Tovana-XXXXXX/configTun.yaml");
     EXPECT_EQ(writtenBytes, platformtest::readData("configTun.yaml"));
 
     EXPECT_TRUE(logs.contains("[sudo ok] /sbin/route add -net 1.0.0.0/8 198.18.0.1"));
@@ -204,8 +218,10 @@ TEST_F(MacosTunHelperTest, ASocksUrlWithoutHostStartsNothing)
 {
     auto helper = makeHelper();
     EXPECT_FALSE(runTask(helper->startTun(true, "socks5://:10809", {"203.0.113.10"})));
-    for (const auto &line : runner->commandLines())
-        EXPECT_NE(line.value(0), "/usr/bin/sudo") << line.join(' ').toStdString();
+    for (const auto &line : runner->commandLines()) {
+        if (line != platformtest::sudoCheckLine())
+            EXPECT_NE(line.value(0), "/usr/bin/sudo") << line.join(' ').toStdString();
+    }
     EXPECT_TRUE(writtenPath.isEmpty());
     EXPECT_FALSE(ModeRecovery::pending().has_value());
 }
@@ -240,22 +256,147 @@ TEST_F(MacosTunHelperTest, FailuresAndHelperOutputAreLoggedAndTheSequenceGoesOn)
     EXPECT_TRUE(logs.contains("[burrow:ERR] warning: slow"));
 }
 
-TEST_F(MacosTunHelperTest, TheConfigurationFileIsWrittenByteForByte)
+TEST_F(MacosTunHelperTest, TheConfigurationFileIsWrittenByteForByteIntoAFreshPrivateDirectory)
 {
     EXPECT_EQ(MacosTunHelper::tunConfigYaml("127.0.0.1", 10809), platformtest::readData("configTun.yaml"));
 
     QTemporaryDir temp;
+    // The old, predictable place, taken by someone else: never used.
+    ASSERT_TRUE(QDir(temp.path()).mkdir("Tovana"));
     MacosTunHelper::Environment environment;
     environment.platform = HostPlatform::MacOS;
     environment.contentsDirectory = kContents;
     environment.tempDirectory = temp.path();
     MacosTunHelper helper(runner, environment);
-    ASSERT_TRUE(runTask(helper.startTun(false, kSocks, {})));
-    QFile file(temp.path() + "/Tovana/configTun.yaml");
+    EXPECT_EQ(helper.configFilePath(), temp.path() + "/Tovana-XXXXXX/configTun.yaml");
+
+    // The helper is started on the file of this start; returns that path.
+    auto startAndFindConfig = [&]() -> QString {
+        runner->clear();
+        EXPECT_TRUE(runTask(helper.startTun(false, kSocks, {})));
+        for (const auto &call : runner->commands()) {
+            if (call.started)
+                return call.arguments.value(2);
+        }
+        return {};
+    };
+    const QString first = startAndFindConfig();
+    const QString folder = QFileInfo(first).absolutePath();
+    EXPECT_EQ(first, helper.configFilePath());
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("Tovana-")) << folder.toStdString();
+    EXPECT_NE(QFileInfo(folder).fileName(), "Tovana-XXXXXX");
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(first), 0600);
+    QFile file(first);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), platformtest::readData("configTun.yaml"));
-    EXPECT_EQ(QFileInfo(temp.path() + "/Tovana").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_TRUE(QDir(temp.path() + "/Tovana").isEmpty());
+
+    // Each start has its own directory; the previous one goes.
+    const QString second = startAndFindConfig();
+    EXPECT_NE(QFileInfo(second).absolutePath(), folder);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(modeOf(QFileInfo(second).absolutePath()), 0700);
+
+    // Stopping removes it.
+    runTask(helper.stopTun({}));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).absolutePath()));
+    EXPECT_EQ(helper.configFilePath(), temp.path() + "/Tovana-XXXXXX/configTun.yaml");
 }
+
+TEST_F(MacosTunHelperTest, AConfigurationThatCannotBeWrittenStartsNothing)
+{
+    QTemporaryDir temp;
+    MacosTunHelper::Environment environment;
+    environment.platform = HostPlatform::MacOS;
+    environment.contentsDirectory = kContents;
+    environment.tempDirectory = temp.path() + "/missing";
+    MacosTunHelper helper(runner, environment);
+    runner->clear();
+    EXPECT_FALSE(runTask(helper.startTun(false, kSocks, {"203.0.113.10"})));
+    for (const auto &line : runner->commandLines())
+        EXPECT_FALSE(line.size() > 1 && line[0] == "/usr/bin/sudo" && line[1] == "-S") << line.join(' ').toStdString();
+}
+
+TEST_F(MacosTunHelperTest, TheHelpersInputClosesRightAfterThePassword)
+{
+    // Wraps the recorder to see what the helper does with the started program.
+    class InputWatchingRunner : public CommandRunner {
+    public:
+        explicit InputWatchingRunner(std::shared_ptr<RecordingCommandRunner> inner)
+            : m_inner(std::move(inner))
+        {
+        }
+        QCoro::Task<CommandResult> run(CommandRequest request) override { return m_inner->run(std::move(request)); }
+        std::unique_ptr<RunningProcess> start(CommandRequest request, OutputHandler out, OutputHandler err) override
+        {
+            std::shared_ptr<RunningProcess> recorded = m_inner->start(std::move(request), std::move(out), std::move(err));
+            return std::make_unique<RecordingRunningProcess>([recorded](const QByteArray &bytes) { recorded->write(bytes); },
+                                                             [recorded] { recorded->terminate(); },
+                                                             [this] { closedAfter.push_back(m_inner->commands().size()); });
+        }
+        std::vector<std::size_t> closedAfter;
+
+    private:
+        std::shared_ptr<RecordingCommandRunner> m_inner;
+    };
+
+    auto watching = std::make_shared<InputWatchingRunner>(runner);
+    MacosTunHelper::Environment environment;
+    environment.platform = HostPlatform::MacOS;
+    environment.contentsDirectory = kContents;
+    environment.tempDirectory = QStringLiteral("/tmp");
+    environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+    MacosTunHelper helper(watching, environment);
+    ASSERT_TRUE(runTask(helper.startTun(false, kSocks, {"203.0.113.10"})));
+
+    const auto calls = runner->commands();
+    const auto started = std::find_if(calls.begin(), calls.end(), [](const RecordedCommand &c) { return c.started; });
+    ASSERT_NE(started, calls.end());
+    // Closed once, before anything else ran, with nothing but the password line given.
+    ASSERT_EQ(watching->closedAfter.size(), 1u);
+    EXPECT_EQ(watching->closedAfter[0], std::size_t(started - calls.begin()) + 1);
+    EXPECT_EQ(started->standardInput, kPassword.toUtf8() + '\n');
+}
+
+TEST_F(MacosTunHelperTest, OnlyDottedIpv4AddressesCount)
+{
+    for (const char *good : {"192.168.1.1", "0.0.0.0", "255.255.255.255", "10.0.0.138"})
+        EXPECT_TRUE(MacosTunHelper::isIpv4Address(good)) << good;
+    for (const char *bad : {"", " 192.168.1.1", "192.168.1.1 ", "1.2.3.4; rm -rf /", "fe80::1", "::ffff:1.2.3.4",
+                            "10.1", "192.168.001.1", "256.1.1.1", "1.2.3.4\n5.6.7.8", "-interface", "1.2.3.4%en0",
+                            "localhost", "1.2.3.4/24"})
+        EXPECT_FALSE(MacosTunHelper::isIpv4Address(bad)) << bad;
+}
+
+// A default gateway `route` printed that is not one IPv4 address never reaches
+// a `route` command; the captured networks are still routed.
+class GatewayOutputTest : public MacosTunHelperTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(GatewayOutputTest, NeverReachesRoute)
+{
+    const QString printed = QString::fromUtf8(GetParam());
+    setGateway(printed.toUtf8() + "\n");
+    auto helper = makeHelper();
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    EXPECT_EQ(helper->gateway().value_or(QString()), QString());
+    runTask(helper->stopTun({}));
+
+    EXPECT_TRUE(hostRoutes("add").empty());
+    EXPECT_TRUE(hostRoutes("delete").empty());
+    EXPECT_EQ(netRoutes("add"), int(MacosTunHelper::capturedNetworks().size()));
+    EXPECT_EQ(netRoutes("delete"), int(MacosTunHelper::capturedNetworks().size()));
+    const QString trimmed = printed.trimmed();
+    for (const auto &line : runner->commandLines()) {
+        if (line.contains("/sbin/route") && !trimmed.isEmpty())
+            EXPECT_FALSE(line.contains(trimmed)) << line.join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NotIpv4, GatewayOutputTest,
+                         ::testing::Values("1.2.3.4; rm -rf /", "fe80::1", "", "   ", "192.168.1.1\n10.0.0.1",
+                                           "-interface en0", "10.1", "gateway: 192.168.1.1"));
 
 TEST_F(MacosTunHelperTest, TheCrashRecordCoversTheTunFromStartToStop)
 {

@@ -112,7 +112,7 @@ TEST_F(ModeRecoveryTest, ATunLeftByACrashHasItsRoutesDeletedAndHelperEnded)
     auto helper = makeHelper();
     EXPECT_TRUE(runTask(ModeRecovery::recoverIfNeeded(*proxy, *helper)));
 
-    std::vector<QStringList> expected{{"sudo", "-S", "-v"}};
+    std::vector<QStringList> expected{platformtest::sudoCheckLine()};
     for (const QString &host : {"203.0.113.10", "1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4"})
         expected.push_back(sudo({kRoute, "delete", "-host", host, "192.168.1.1"}));
     for (const QString &net : MacosTunHelper::capturedNetworks())
@@ -153,4 +153,38 @@ TEST_F(ModeRecoveryTest, RecordText)
     for (const QByteArray text : {QByteArray(), QByteArray("  "), QByteArray("not json"), QByteArray("[1,2]"),
                                   QByteArray(R"({"systemProxy":false,"tun":false})")})
         EXPECT_EQ(ModeRecovery::decode(text), std::nullopt) << text.toStdString();
+}
+
+// The record is text in the store: a gateway in it that is not an IPv4 address
+// never reaches `route`; the captured networks are still deleted.
+class RecordedGatewayTest : public ModeRecoveryTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RecordedGatewayTest, ThatIsNotIpv4NeverReachesRoute)
+{
+    const QString gateway = QString::fromUtf8(GetParam());
+    runTask(ModeRecovery::noteTunStarted({"203.0.113.10"}, gateway, true));
+    runTask(CacheUtil::setString(kKey, kPassword));
+    auto proxy = SystemProxy::create(runner, HostPlatform::MacOS);
+    auto helper = makeHelper();
+    EXPECT_TRUE(runTask(ModeRecovery::recoverIfNeeded(*proxy, *helper)));
+
+    std::vector<QStringList> expected{platformtest::sudoCheckLine()};
+    for (const QString &net : MacosTunHelper::capturedNetworks())
+        expected.push_back(sudo({kRoute, "delete", "-net", net, "198.18.0.1"}));
+    expected.push_back(sudo({"/usr/bin/pkill", "-9", "burrow"}));
+    EXPECT_EQ(show(runner->commandLines()), show(expected));
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(NotIpv4, RecordedGatewayTest,
+                         ::testing::Values("1.2.3.4; rm -rf /", "fe80::1", "", "192.168.1.1 -ifscope en0",
+                                           "-interface", "10.1"));
+
+TEST_F(ModeRecoveryTest, ARecordedGatewayIsAlsoCheckedWhenRestoredDirectly)
+{
+    auto helper = makeHelper();
+    helper->restoreLastStart({"203.0.113.10"}, "1.2.3.4; rm -rf /", false);
+    EXPECT_FALSE(helper->gateway().has_value());
+    helper->restoreLastStart({"203.0.113.10"}, "192.168.1.1", false);
+    EXPECT_EQ(helper->gateway(), std::optional<QString>("192.168.1.1"));
 }

@@ -52,11 +52,21 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// `sudo -S -v` passes only for this password.
+// The password check: sudo by its full path, ignoring any cached timestamp.
+inline QStringList sudoCheckLine()
+{
+    return {QStringLiteral("/usr/bin/sudo"), QStringLiteral("-k"), QStringLiteral("-S"), QStringLiteral("-v")};
+}
+inline bool isSudoCheck(const tovana::RecordedCommand &command)
+{
+    return command.commandLine() == sudoCheckLine();
+}
+
+// `/usr/bin/sudo -k -S -v` passes only for this password.
 inline void acceptOnlyPassword(tovana::RecordingCommandRunner &runner, const QString &password)
 {
     runner.addResponder([password](const tovana::RecordedCommand &command) -> std::optional<tovana::CommandResult> {
-        if (command.program == QLatin1String("sudo") && command.arguments == QStringList{"-S", "-v"})
+        if (isSudoCheck(command))
             return tovana::CommandResult::exited(command.standardInput == password.toUtf8() + '\n' ? 0 : 1, {},
                                                  "Sorry, try again.\n");
         return std::nullopt;

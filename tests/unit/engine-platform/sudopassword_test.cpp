@@ -42,13 +42,14 @@ protected:
     {
         int n = 0;
         for (const auto &line : runner->commandLines())
-            n += line == QStringList{"sudo", "-S", "-v"};
+            n += line == platformtest::sudoCheckLine();
         return n;
     }
+    // Whether anything but the password check went through sudo.
     bool ranPrivileged() const
     {
         for (const auto &line : runner->commandLines()) {
-            if (line.value(0) == "/usr/bin/sudo")
+            if (line.value(0) == "/usr/bin/sudo" && line != platformtest::sudoCheckLine())
                 return true;
         }
         return false;
@@ -162,7 +163,7 @@ TEST_F(SudoPasswordTest, StopWithoutAPasswordLeavesTheTunAndItsRecord)
     ASSERT_TRUE(runTask(helper->startTun(false, kSocks, {"203.0.113.10"})));
     // The password changes while connected; the user then cancels the dialog.
     runner->addResponder([](const RecordedCommand &c) -> std::optional<CommandResult> {
-        if (c.program == "sudo")
+        if (platformtest::isSudoCheck(c))
             return CommandResult::exited(1);
         return std::nullopt;
     });

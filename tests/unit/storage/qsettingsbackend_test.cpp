@@ -5,9 +5,17 @@
 
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -131,3 +139,86 @@ TEST_F(QSettingsBackendTest, UnwritableFileReportsFailure)
     EXPECT_EQ(CacheUtil::getString(k(Keys::EMAIL)), QStringLiteral("a@b.c"));
     EXPECT_TRUE(CacheUtil::getBool(k(Keys::IS_LOAD_BALANCED)));
 }
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+// The permission bits of `path`, or -1 when it is missing.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+}
+
+TEST_F(QSettingsBackendTest, TheFileAndTheFoldersItCreatesAreOwnerOnly)
+{
+    const QString file = dir.filePath(QStringLiteral("made/here/prefs.ini"));
+    QSettingsPreferenceBackend backend(file);
+    // Reading alone writes nothing.
+    EXPECT_EQ(modeOf(file), -1);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made"))), -1);
+
+    ASSERT_TRUE(runTask(backend.setValue(QStringLiteral("email"), QStringLiteral("a@b.c"))));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made"))), 0700);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("made/here"))), 0700);
+    EXPECT_EQ(modeOf(file), 0600);
+
+    // Each write replaces the file; it stays owner-only, removals included.
+    ASSERT_TRUE(runTask(backend.setValue(QStringLiteral("index"), 3)));
+    EXPECT_EQ(modeOf(file), 0600);
+    ASSERT_TRUE(runTask(backend.remove(QStringLiteral("email"))));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(QSettingsPreferenceBackend(file).value(QStringLiteral("index")).toInt(), 3);
+}
+
+TEST_F(QSettingsBackendTest, AnOpenFileIsMadeOwnerOnlyAtTheNextWriteAndItsGivenFolderKept)
+{
+    // A file an earlier version left readable by all, in a folder the caller chose.
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString file = folder + QStringLiteral("/prefs.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nkept=1\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+
+    QSettingsPreferenceBackend backend(file);
+    EXPECT_EQ(backend.value(QStringLiteral("kept")).toInt(), 1);
+    ASSERT_TRUE(runTask(backend.setValue(QStringLiteral("email"), QStringLiteral("a@b.c"))));
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(modeOf(folder), 0755);
+    EXPECT_EQ(QSettingsPreferenceBackend(file).value(QStringLiteral("kept")).toInt(), 1);
+}
+
+TEST_F(QSettingsBackendTest, TheNativeStoresFolderIsOwnerOnly)
+{
+    // The native store under a scratch configuration root; restored afterwards.
+    const QString previous = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    struct Restore {
+        QString path;
+        ~Restore() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path); }
+    } restore{previous};
+
+    QSettingsPreferenceBackend backend;
+    const QString file = backend.fileName();
+    ASSERT_TRUE(file.startsWith(dir.path())) << file.toStdString();
+    const QString folder = QFileInfo(file).absolutePath();
+    // An application folder an earlier run made readable by all.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+    ASSERT_TRUE(runTask(backend.setValue(QStringLiteral("email"), QStringLiteral("a@b.c"))));
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(file), 0600);
+}
+
+#endif
