@@ -84,6 +84,14 @@ AppContext *AppContext::current()
     return g_current;
 }
 
+AppModel *AppContext::appModelOr(AppModel *model)
+{
+    if (model)
+        return model;
+    AppContext *context = current();
+    return context ? context->appModel() : nullptr;
+}
+
 void AppContext::showFirstRoute()
 {
     if (auto page = m_router.match(QString::fromLatin1(Routes::root)))

@@ -37,6 +37,8 @@ public:
 
     // The context of the running application root, if any.
     static AppContext *current();
+    // `model`, or when none is given the running application's (nullptr without one).
+    static AppModel *appModelOr(AppModel *model = nullptr);
     // Puts the first route, "/", on the screen stack.
     void showFirstRoute();
 

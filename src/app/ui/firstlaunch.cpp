@@ -67,10 +67,7 @@ void LanguageChoice::select(const QString &code)
 
 AppModel *LanguageChoice::appModel() const
 {
-    if (m_appModel)
-        return m_appModel;
-    AppContext *context = AppContext::current();
-    return context ? context->appModel() : nullptr;
+    return AppContext::appModelOr(m_appModel);
 }
 
 void LanguageChoice::confirm()

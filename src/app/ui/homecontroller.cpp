@@ -20,8 +20,7 @@ ConnectionController::Dependencies installedDependencies()
 
 AppModel *applicationModel()
 {
-    AppContext *context = AppContext::current();
-    return context ? context->appModel() : nullptr;
+    return AppContext::appModelOr();
 }
 
 }

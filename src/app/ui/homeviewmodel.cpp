@@ -294,10 +294,7 @@ HomeViewModel::HomeViewModel(QObject *parent)
 
 void HomeViewModel::setAppModel(AppModel *model)
 {
-    if (!model) {
-        AppContext *context = AppContext::current();
-        model = context ? context->appModel() : nullptr;
-    }
+    model = AppContext::appModelOr(model);
     disconnect(_appModelConnection);
     _appModel = model;
     if (model)

@@ -98,10 +98,7 @@ void SettingsScreenModel::setDefaultSources(TextSource device, TextSource core)
 
 void SettingsScreenModel::setAppModel(AppModel *model)
 {
-    if (!model) {
-        AppContext *context = AppContext::current();
-        model = context ? context->appModel() : nullptr;
-    }
+    model = AppContext::appModelOr(model);
     disconnect(_appModelConnection);
     _appModel = model;
     if (model)
