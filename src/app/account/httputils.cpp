@@ -196,9 +196,11 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
 {
     _lastStatusCode.reset();
     if (CacheUtil::isOpen())
-        CacheUtil::reload();
+        co_await CacheUtil::reload();
 
-    QUrl target(url, QUrl::StrictMode);
+    // Read as a browser reads an address: surrounding white space dropped, an
+    // unescaped space or stray "%" percent-encoded rather than refused.
+    QUrl target(url.trimmed(), QUrl::TolerantMode);
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || target.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         _lastErrorText.reset();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QCoroTask>
+
 namespace tovana {
 
 class Navigator;
@@ -15,7 +17,9 @@ struct NavigatorUtil {
     // Push.
     static void goSettingPage(Navigator *context);
     static void goAboutPage(Navigator *context);
-    static void goWebView(Navigator *context, const QString &subtitle, const QString &url);
+    // The task completes when the pushed page is closed (at once when nothing
+    // could be pushed); a caller that does not wait for it may drop it.
+    static QCoro::Task<void> goWebView(Navigator *context, const QString &subtitle, const QString &url);
     static void goBack(Navigator *context);
 
     // "/web-view?titleName=..&subtitleName=..&url=.." for the given texts.

@@ -342,10 +342,28 @@ QCoro::Task<void> CacheUtil::removeKey()
     return removeSecret(s.secure, name);
 }
 
-void CacheUtil::reload()
+QCoro::Task<void> CacheUtil::reload()
 {
     ensureOpen();
-    state().prefs->reload();
+    auto &s = state();
+    s.prefs->reload();
+
+    const QString name = QString::fromLatin1(Keys::AUTH_DATA);
+    const std::shared_ptr<SecureStore> secure = s.secure;
+    const quint64 writesBefore = s.secretWrites.value(name);
+    const SecureResult result = co_await secure->read(name);
+    auto &now = state();
+    // A newer local write, or another store opened meanwhile, wins.
+    if (now.secure != secure || now.secretWrites.value(name) != writesBefore)
+        co_return;
+    if (!result.ok) {
+        qCWarning(lcStorage).noquote() << QStringLiteral("Secure store: cannot read %1 (%2)").arg(name, result.error);
+        co_return;
+    }
+    if (result.value)
+        now.secrets.insert(name, *result.value);
+    else
+        now.secrets.remove(name);
 }
 
 }

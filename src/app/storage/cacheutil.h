@@ -59,8 +59,10 @@ public:
     // Deletes mac_sudo_pwd, the only entry the client ever removes.
     static QCoro::Task<void> removeKey();
 
-    // Another writer's changes become visible. Secrets stay as loaded.
-    static void reload();
+    // Another writer's changes become visible: the preferences at once, the
+    // session token once it has been read again from the secure store (a
+    // failed read keeps the token in memory). The other secrets stay as loaded.
+    static QCoro::Task<void> reload();
 
     // Whether `name` is kept in the secure store.
     static bool isSecretKey(const QString &name);

@@ -17,6 +17,7 @@ public:
     void setFailing(bool failing) { m_failing = failing; }
     const QHash<QString, QString> &items() const { return m_items; }
     void putRaw(const QString &name, const QString &value) { m_items.insert(name, value); }
+    void removeRaw(const QString &name) { m_items.remove(name); }
 
 private:
     QHash<QString, QString> m_items;

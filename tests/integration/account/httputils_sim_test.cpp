@@ -186,6 +186,15 @@ TEST_F(HttpUtilsSim, RefusedConnectionsAndForeignSchemes)
     }
 }
 
+TEST_F(HttpUtilsSim, AddressesAreReadAsABrowserReadsThem)
+{
+    // A node-list address pasted with a space and a stray "%" is sent escaped.
+    testsupport::runTask(http().get(QStringLiteral(" ") + url("generate_204?token=a b%zz") + QStringLiteral("\n")));
+    const json request = lastRequest();
+    EXPECT_EQ(request["path"], "generate_204");
+    EXPECT_EQ(request["query"]["token"], "a b%zz");
+}
+
 TEST_F(HttpUtilsSim, DeviceFailuresNeverStopARequest)
 {
     class Failing : public accounttest::FakeDevice {

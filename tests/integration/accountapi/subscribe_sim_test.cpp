@@ -4,6 +4,7 @@
 #include "account/subscriptioninfo.h"
 #include "apisim.h"
 #include "frame/s.h"
+#include "storage/memorysecurestore.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 
@@ -306,6 +307,21 @@ TEST_F(SubscribeSim, FetchAndSwitchReturnTheWholeAnswer)
     ASSERT_TRUE(one);
     EXPECT_EQ((*one)["data"]["subscription_id"], 9);
     EXPECT_EQ(requestsTo("api/v3/user/getSubscribe")[0]["query"]["subscription_id"], "9");
+}
+
+TEST_F(SubscribeSim, TheNextRequestCarriesATokenAnotherWriterStored)
+{
+    signIn("tok-ours");
+    auto *secure = dynamic_cast<tovana::MemorySecureStore *>(tovana::CacheUtil::secure());
+    ASSERT_TRUE(secure);
+    secure->putRaw(QString::fromLatin1(Keys::AUTH_DATA), QStringLiteral("tok-theirs"));
+
+    // The panel does not know that token; what matters is what was sent.
+    testsupport::runTask(ApiHelper::fetchSubscriptions(web(), ScreenRef(&screen)));
+    const auto asked = requestsTo("api/v3/user/subscription/fetch");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["headers"]["authorization"], "tok-theirs");
+    EXPECT_EQ(asked[0]["query"]["auth_data"], "tok-theirs");
 }
 
 TEST_F(SubscribeSim, FetchAndSwitchFailuresToastThePanelsMessageWhileShown)

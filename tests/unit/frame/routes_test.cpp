@@ -96,6 +96,20 @@ TEST_F(RoutesTest, NothingHappensWithoutRouterOrNavigator)
     EXPECT_TRUE(navigator.entries.empty());
 }
 
+TEST_F(RoutesTest, AWebPageVisitEndsWhenThePageCloses)
+{
+    auto visit = NavigatorUtil::goWebView(&navigator, "Help", "https://example.com");
+    ASSERT_EQ(navigator.entries.size(), 1u);
+    EXPECT_FALSE(visit.isReady());
+    navigator.entries.clear();  // the page goes away with its state
+    EXPECT_TRUE(visit.isReady());
+
+    // Nothing shown: nothing to wait for.
+    EXPECT_TRUE(NavigatorUtil::goWebView(nullptr, "Help", "https://example.com").isReady());
+    Application::setRouter(nullptr);
+    EXPECT_TRUE(NavigatorUtil::goWebView(&navigator, "Help", "https://example.com").isReady());
+}
+
 TEST_F(RoutesTest, EveryHomeVisitGetsItsOwnState)
 {
     NavigatorUtil::goDashboardPage(&navigator);

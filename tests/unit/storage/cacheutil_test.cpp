@@ -242,6 +242,29 @@ TEST_F(CacheUtilTest, OpeningLoadsSecretsIntoMemory)
     EXPECT_EQ(CacheUtil::getString(k(Keys::PASSWORD)), std::nullopt);
 }
 
+TEST_F(CacheUtilTest, ReloadSeesAnotherWritersToken)
+{
+    testsupport::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("ours")));
+    testsupport::runTask(CacheUtil::setString(k(Keys::PASSWORD), QStringLiteral("pw")));
+
+    secure()->putRaw(k(Keys::AUTH_DATA), QStringLiteral("theirs"));
+    secure()->putRaw(k(Keys::PASSWORD), QStringLiteral("other-pw"));
+    testsupport::runTask(CacheUtil::reload());
+    EXPECT_EQ(CacheUtil::getString(k(Keys::AUTH_DATA)), QStringLiteral("theirs"));
+    EXPECT_EQ(CacheUtil::getString(k(Keys::PASSWORD)), QStringLiteral("pw"));
+
+    // Signed out elsewhere: the token is gone here too.
+    secure()->removeRaw(k(Keys::AUTH_DATA));
+    testsupport::runTask(CacheUtil::reload());
+    EXPECT_EQ(CacheUtil::getString(k(Keys::AUTH_DATA)), std::nullopt);
+
+    // An unreadable store keeps what memory holds.
+    testsupport::runTask(CacheUtil::setString(k(Keys::AUTH_DATA), QStringLiteral("kept")));
+    secure()->setFailing(true);
+    testsupport::runTask(CacheUtil::reload());
+    EXPECT_EQ(CacheUtil::getString(k(Keys::AUTH_DATA)), QStringLiteral("kept"));
+}
+
 TEST_F(CacheUtilTest, RefusedWriteReportsFalseButReadsSeeIt)
 {
     testsupport::runTask(CacheUtil::setBool(k(Keys::IS_LOAD_BALANCED), false));
