@@ -22,6 +22,14 @@ function(tovana_subsystem name)
   target_compile_options(tovana_${name} PRIVATE -Wall -Wextra)
 endfunction()
 
+# tovana_test_target(LABEL TARGET)
+# Records that the tests labelled LABEL run TARGET: tests/CMakeLists.txt writes
+# the list to <build>/test-targets.txt ("label target" per line), so that a
+# script can build only the tests of some areas (scripts/test-asan --ci).
+function(tovana_test_target label target)
+  set_property(GLOBAL APPEND PROPERTY TOVANA_TEST_TARGETS "${label} ${target}")
+endfunction()
+
 # tovana_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCAL_PROXY_PORTS])
 # One GoogleTest executable; its cases are discovered when ctest runs.
 # LOCAL_PROXY_PORTS: the cases start connections that prefer the fixed local
@@ -32,12 +40,23 @@ function(tovana_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The sanitizer build runs every case a few times slower.
+  if(TOVANA_TEST_TIMEOUT_FACTOR GREATER 1)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TOVANA_TEST_TIMEOUT_FACTOR}")
+  endif()
   # Discovered tests take one label (list-valued properties do not survive
-  # discovery): the first one given, normally the area.
+  # discovery): the area, i.e. the first one given that is not "unit" or
+  # "integration" (the first one when all are).
   set(_label "")
   if(ARG_LABELS)
     list(GET ARG_LABELS 0 _label)
+    set(_areas ${ARG_LABELS})
+    list(REMOVE_ITEM _areas unit integration)
+    if(_areas)
+      list(GET _areas 0 _label)
+    endif()
   endif()
+  tovana_test_target("${_label}" ${name})
   set(_lock "")
   if(ARG_LOCAL_PROXY_PORTS)
     set(_lock RESOURCE_LOCK local_proxy_ports)

@@ -43,9 +43,8 @@ install_assets() {
   (cd "$TOVANA_ROOT" && npm ci --no-audit --no-fund --ignore-scripts)
 }
 
-configure_and_build() {
-  local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+# Configures $BUILD_DIR the first time (arguments go to cmake).
+configure_build_dir() {
   # Paths relative to the checkout, so that another clone of the project hits the same cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TOVANA_ROOT}"
   export CCACHE_NOHASHDIR=1
@@ -56,6 +55,21 @@ configure_and_build() {
     log "configuring $BUILD_DIR"
     cmake -S "$TOVANA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
+}
+
+# Builds the given targets of $BUILD_DIR, everything when none is given.
+build_targets() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
   log "building"
-  cmake --build "$BUILD_DIR" -j "$jobs"
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$BUILD_DIR" -j "$jobs" --target "$@"
+  else
+    cmake --build "$BUILD_DIR" -j "$jobs"
+  fi
+}
+
+configure_and_build() {
+  configure_build_dir "$@"
+  build_targets
 }

@@ -1,6 +1,6 @@
 // A balanced build of 1,000 servers of mixed kinds, and `v2ray -test` loading
 // the configuration it produced, measured in the same run. The build should
-// take at most a quarter of v2ray's load time and at most 50 ms.
+// take at most 0.15 of v2ray's processor time.
 #include "config/xrayconfigbuilder.h"
 
 #include <QByteArray>
@@ -201,7 +201,7 @@ int main(int argc, char **argv)
     if (buildTime && v2rayTime) {
         std::printf("balanced build of %d servers: %.2f ms wall, %.2f ms cpu\n"
                     "v2ray -test loading it:        %.2f ms wall, %.2f ms cpu\n"
-                    "ratio build/v2ray: %.3f wall, %.3f cpu (goals: ratio <= 0.25, build <= 50 ms)\n",
+                    "ratio build/v2ray: %.3f wall, %.3f cpu (goal: cpu ratio <= 0.15)\n",
                     kServers, buildTime->wallMs, buildTime->cpuMs, v2rayTime->wallMs, v2rayTime->cpuMs,
                     buildTime->wallMs / v2rayTime->wallMs, buildTime->cpuMs / v2rayTime->cpuMs);
     }

@@ -1,6 +1,6 @@
 // Parsing speed of share links: 10,000 links of every kind and transport.
-// Goals on the 2-core build machine: one link from text to outbound1 within
-// 10 µs (median), getFullConfiguration within 30 µs.
+// Goals on the 2-core build machine (CPU time medians): one link from text to
+// outbound1 within 5 µs, the 10,000 within 50 ms.
 #include "links/v2ray.h"
 
 #include <benchmark/benchmark.h>
@@ -97,6 +97,20 @@ void BM_ParseLink(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseLink);
+
+// The same through takeOutbound1, the form the configuration builder uses.
+void BM_ParseLinkTakeOutbound(benchmark::State &state)
+{
+    const auto &all = links();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto link = tovana::V2ray::parseFromURL(all[i]);
+        benchmark::DoNotOptimize(link->takeOutbound1());
+        i = (i + 1) % all.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseLinkTakeOutbound);
 
 // getFullConfiguration of an already parsed link.
 void BM_GetFullConfiguration(benchmark::State &state)

@@ -1,4 +1,5 @@
 #include "plugins.h"
+#include "frame/logring.h"
 #include "trayicon.h"
 #include "storage/settings.h"
 #include "ui/appentry.h"
@@ -199,6 +200,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(TOVANA_VERSION));
     // QApplication for the tray icon's menu.
     QApplication app(argc, argv);
+    // Every diagnostic line is masked and kept for the log screen from here on.
+    tovana::LogRing::installMessageHandler();
     QGuiApplication::setDesktopFileName(QStringLiteral("tovana"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tovana/app-icon.svg")));
 
@@ -210,6 +213,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Close the window after <ms> milliseconds."),
                                         QStringLiteral("ms"));
     parser.addOption(closeAfter);
+    // Started with the system (the autostart entry may add it).
+    const QCommandLineOption startHidden(QStringLiteral("hidden"),
+                                         QStringLiteral("Start in the tray without the window, where a tray icon is shown."));
+    parser.addOption(startHidden);
     parser.process(app);
 
     // One copy per user: a second one raises the first one's window and
@@ -241,6 +248,9 @@ int main(int argc, char *argv[])
         tray = std::make_unique<tovana::shell::TrayIcon>(&trayModel);
         QObject::connect(&trayModel, &tovana::TrayModel::openRequested, &app, [&engine] { bringToFront(engine); });
         QObject::connect(&trayModel, &tovana::TrayModel::quitRequested, &app, quitCleanly);
+        // The window stays hidden until the tray's Open (or a second copy) asks for it.
+        if (parser.isSet(startHidden))
+            engine.setInitialProperties({{QStringLiteral("visible"), false}});
     }
 
 #ifdef TOVANA_UI_DRIVER
@@ -254,8 +264,8 @@ int main(int argc, char *argv[])
 
     const int closeAfterMs = parser.isSet(closeAfter) ? parser.value(closeAfter).toInt() : -1;
     // Start inside the event loop, so that a failure can end it.
-    QTimer::singleShot(0, &app, [&engine, &tray, closeAfterMs] {
-        QCoro::connect(tovana::startApp(engine), &engine, [&engine, &tray, closeAfterMs](bool shown) {
+    QTimer::singleShot(0, &app, [&engine, &tray, &trayModel, closeAfterMs] {
+        QCoro::connect(tovana::startApp(engine), &engine, [&engine, &tray, &trayModel, closeAfterMs](bool shown) {
             if (shown) {
                 reportFirstFrame(engine);
                 // Qt.quit() from the screens (the menu's Quit) takes the same way
@@ -263,8 +273,11 @@ int main(int argc, char *argv[])
                 // loop before the stop is done.
                 QObject::disconnect(&engine, &QQmlEngine::quit, nullptr, nullptr);
                 QObject::connect(&engine, &QQmlEngine::quit, qApp, quitCleanly);
-                if (tray && mainWindow(engine))
+                if (tray && mainWindow(engine)) {
                     new KeepInTray(mainWindow(engine), &engine);
+                    // Notifications only while the user does not look at the window.
+                    trayModel.setWindow(mainWindow(engine));
+                }
             }
             if (!shown)
                 QCoreApplication::exit(1);

@@ -72,6 +72,19 @@ TrayIcon::TrayIcon(TrayModel *model, QObject *parent)
     connect(model, &TrayModel::changed, this, &TrayIcon::refresh);
     refresh();
     m_icon.show();
+    model->setNotificationSink(this);
+}
+
+TrayIcon::~TrayIcon()
+{
+    if (m_model->notifier().sink() == this)
+        m_model->setNotificationSink(nullptr);
+}
+
+void TrayIcon::notify(const QString &title, const QString &body)
+{
+    if (QSystemTrayIcon::supportsMessages())
+        m_icon.showMessage(title, body, iconFor(m_model->iconState()));
 }
 
 void TrayIcon::refresh()

@@ -59,6 +59,8 @@ const std::vector<Scene> &allScenes();
 std::vector<Scene> settingsScenes();   // scenes_settings.cpp
 std::vector<Scene> accountScenes();    // scenes_account.cpp: subscription sheet, update and password dialogs
 std::vector<Scene> aboutScenes();      // scenes_about.cpp: about, support sheets, web page
+std::vector<Scene> serversScenes();    // scenes_servers.cpp: the server list in order of latency
+std::vector<Scene> logsScenes();       // scenes_logs.cpp: the log screen
 
 // One rendering of one scene: a fresh store, a fresh engine with the real
 // root, one theme and one language. Acts use it to find and drive items

@@ -352,7 +352,7 @@ const std::vector<Scene> &allScenes()
              return stage.settle() && stage.shot(QStringLiteral("sheet"));
          }},
     };
-    for (const auto &more : {settingsScenes(), accountScenes(), aboutScenes()})
+    for (const auto &more : {settingsScenes(), accountScenes(), aboutScenes(), serversScenes(), logsScenes()})
         list.insert(list.end(), more.begin(), more.end());
     return list;
     }();

@@ -24,27 +24,44 @@ const QString kInfoPath = QStringLiteral("api/v3/user/info");
 const QString kGetSubscribePath = QStringLiteral("api/v3/user/getSubscribe");
 const QString kFetchPath = QStringLiteral("api/v3/user/subscription/fetch");
 
-// Fields of a panel answer that grant access on their own: never logged.
-bool isCredentialKey(const std::string &key)
+// What "Data getSubs: " shows of a panel answer: the fields the client reads,
+// as they came; every other field's value is "<masked>" (a panel may add
+// e-mails, tokens or keys anywhere). The node-list URL grants access on its
+// own and shows only that it is there.
+const json &allowedSubscribeFields()
 {
-    return key == "token" || key == "auth_data" || key == "subscribe_url";
+    static const json fields = json::parse(R"({
+        "status": true, "message": true, "data": {
+            "plan": {"id": true, "name": true},
+            "plan_id": true, "subscription_id": true, "user_id": true, "id": true,
+            "expired_at": true, "u": true, "d": true, "transfer_enable": true,
+            "subscribe_url": false
+        }
+    })");
+    return fields;
+}
+
+// `allowed` maps a key to true (shown as is, when it is not a container),
+// false (present, never shown) or an object (the allow-list one level down).
+json masked(const json &value, const json &allowed)
+{
+    if (value.is_null())
+        return value;
+    if (!value.is_object())
+        return allowed.is_boolean() && allowed.get<bool>() && !value.is_structured() ? value : json("<masked>");
+    if (!allowed.is_object())
+        return json("<masked>");
+    json out = json::object();
+    for (const auto &[key, item] : value.items()) {
+        const auto rule = allowed.find(key);
+        out[key] = rule == allowed.end() ? json("<masked>") : masked(item, *rule);
+    }
+    return out;
 }
 
 json masked(const json &value)
 {
-    if (value.is_object()) {
-        json out = json::object();
-        for (const auto &[key, item] : value.items())
-            out[key] = isCredentialKey(key) ? json("<masked>") : masked(item);
-        return out;
-    }
-    if (value.is_array()) {
-        json out = json::array();
-        for (const auto &item : value)
-            out.push_back(masked(item));
-        return out;
-    }
-    return value;
+    return masked(value, allowedSubscribeFields());
 }
 
 QString errorText(const std::exception &e)

@@ -3,6 +3,7 @@
 #include "account/accountlog.h"
 #include "account/payloadtext.h"
 #include "links/errors.h"
+#include "links/textcodec.h"
 #include "storage/appconfig.h"
 
 #include <openssl/evp.h>
@@ -115,6 +116,8 @@ std::string EncodeUtil::decodeAES256(std::string_view data, std::string_view pas
         throw FormatError("Invalid or corrupted pad block");
     total += len;
     plain.resize(static_cast<std::size_t>(total));
+    if (textcodec::isValidUtf8(plain))
+        return plain;
     return payloadtext::toUtf8Lossy(plain);
 }
 

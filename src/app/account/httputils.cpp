@@ -62,12 +62,18 @@ QString encodeQuery(const QString &existing, const HttpUtils::Parameters &parame
     return query;
 }
 
-// What the trace may show of a URL: no user info, no query.
+// What a log line may show of a URL: its scheme and host (and port), and the
+// path only when it is one of the panel's fixed API paths. Another path can
+// carry a token (the node-list URL does); user info and query always can.
 QString maskedUrl(const QUrl &url)
 {
-    QString text = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
-    if (url.hasQuery())
-        text += QStringLiteral("?<masked>");
+    static const QRegularExpression apiPath(QStringLiteral("^/api/v3/[A-Za-z_/]+$"));
+    QString text = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    if (url.port() >= 0)
+        text += u':' + QString::number(url.port());
+    const QString path = url.path(QUrl::FullyEncoded);
+    if (apiPath.match(path).hasMatch())
+        text += path;
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "storage/server.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovana {
@@ -22,13 +23,17 @@ public:
 
     // The payload with every applicable layer undone.
     std::string unwrap(const std::string &payload) const;
+    // The same, spending the payload instead of copying it.
+    std::string unwrap(std::string &&payload) const;
     // unwrap(), then serversFromText().
     std::vector<Server> buildServers(const std::string &payload) const;
+    std::vector<Server> buildServers(std::string &&payload) const;
 
     // Splits at line feeds (no trimming) and builds a server of every parsable line.
-    static std::vector<Server> serversFromText(const std::string &text);
+    static std::vector<Server> serversFromText(std::string_view text);
     // The server of one share link; throws what the link parser throws.
     static Server serverFromLink(const std::string &line);
+    static Server serverFromLink(std::string &&line);
 
 private:
     Settings _settings;

@@ -124,6 +124,8 @@ std::string base64Encode(std::string_view bytes)
 
 std::string toUtf8Lossy(std::string_view bytes)
 {
+    if (textcodec::isValidUtf8(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -147,13 +149,18 @@ namespace tovana::Utils {
 
 std::string safeDecodeBase64(const std::string &text)
 {
+    return safeDecodeBase64(std::string(text));
+}
+
+std::string safeDecodeBase64(std::string &&text)
+{
     try {
         std::string decoded = payloadtext::strictBase64Decode(text);
         if (!textcodec::isValidUtf8(decoded))
-            return text;
+            return std::move(text);
         return decoded;
     } catch (const FormatError &) {
-        return text;
+        return std::move(text);
     }
 }
 

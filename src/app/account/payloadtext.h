@@ -23,5 +23,7 @@ namespace tovana::Utils {
 
 // Strict Base64 decode, then strict UTF-8; on any failure the text unchanged.
 std::string safeDecodeBase64(const std::string &text);
+// The same, handing the text itself back on failure.
+std::string safeDecodeBase64(std::string &&text);
 
 }

@@ -23,8 +23,8 @@ QCoro::Task<bool> tryAddServer(std::optional<ScreenRef> screen, std::string payl
     else
         chosen = importSettingsFrom(AppConfig::instance());
     const NodeListDecoder decoder(std::move(chosen));
-    std::vector<Server> servers = decoder.buildServers(payload);
-    payload = {};
+    std::vector<Server> servers = decoder.buildServers(std::move(payload));
+    payload = std::string();
     if (servers.empty())
         co_return false;
 

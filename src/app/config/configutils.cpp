@@ -112,7 +112,7 @@ nlohmann::ordered_json Utils::parseConfigV2RayObject(const std::string &data, st
     link->dns = dnsCustom(dnsPreset);
     link->routing = nlohmann::ordered_json::object();
     link->routing["domainStrategy"] = "UseIp";
-    auto config = V2RayURL::removeNulls(link->fullConfiguration());
+    auto config = link->fullConfigurationWithoutNulls();
     requireUtf8(config);
     return config;
 }
@@ -122,10 +122,14 @@ nlohmann::ordered_json Utils::parseConfigV2RayOutbounds(const std::string &data)
     if (isJSON(data))
         return parseConfigObject(data);
 
-    auto proxy = V2RayURL::removeNulls(V2ray::parseFromURL(data)->outbound1());
+    // The link is dropped right after: its outbound is moved out, not copied.
+    auto proxy = V2ray::parseFromURL(data)->takeOutbound1();
+    V2RayURL::removeNullsInPlace(proxy);
     requireUtf8(proxy);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
-    config["outbounds"] = nlohmann::ordered_json::array({std::move(proxy)});
+    auto &outbounds = config["outbounds"];
+    outbounds = nlohmann::ordered_json::array();
+    outbounds.push_back(std::move(proxy));
     return config;
 }
 

@@ -4,6 +4,7 @@
 #include "config/utf8text.h"
 #include "links/errors.h"
 
+#include <exception>
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -140,6 +141,22 @@ Json fixedOutbound(const Json &config, const std::string &protocol, Json fallbac
     return result;
 }
 
+// Room reserved per node of a group for the written configuration: a proxy
+// outbound takes 500 to 800 bytes of indented text.
+constexpr std::size_t kNodeTextEstimate = 768;
+
+// value.dump(2) into a text with `expected` bytes reserved up front, so that a
+// large configuration is written without growing (and copying) its text.
+std::string indentedText(const Json &value, std::size_t expected)
+{
+    std::string text;
+    text.reserve(expected + 4096);
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                                              nlohmann::json::error_handler_t::strict);
+    writer.dump(value, true, false, 2);
+    return text;
+}
+
 class AddressSet {
 public:
     void add(const std::vector<std::string> &hosts)
@@ -176,33 +193,63 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
 
     // The first readable server's configuration is the base; of the others
     // only the proxy outbound is kept, which is all a group takes from them.
+    // A group's outbounds are appended, as they are read, straight into the
+    // list that becomes the document's: node 0 (the base's own proxy), the
+    // later nodes, then direct and blackhole.
     std::optional<Json> first;
-    std::vector<Json> laterProxies;
     std::vector<std::string> warnings;
+    AddressSet addresses;
+    Json outbounds = Json::array();
+    Json direct;
+    Json block;
+    const auto addNode = [&](Json &node) {
+        node["tag"] = nodeTag(outbounds.size());
+        addresses.add(_extractAddresses(node));
+        outbounds.push_back(std::move(node));
+    };
     for (std::size_t i = 0; i < configs.size(); ++i) {
+        Json *proxy = nullptr;
+        std::optional<Json> config;
         try {
             const auto data = Utf8Text::trim(configs[i]);
             if (data.empty())
                 throw FormatError("thiếu link cấu hình");
             // Reading one server is pure computation; its configuration stays
             // an object instead of being written out and read back.
-            auto config = first ? Utils::parseConfigV2RayOutbounds(data)
-                                : Utils::parseConfigV2RayObject(data, settings.dnsPreset);
-            if (!config.is_object())
+            // (No conditional expression here: GCC 12 destroys its temporaries twice in coroutines.)
+            if (first)
+                config.emplace(Utils::parseConfigV2RayOutbounds(data));
+            else
+                config.emplace(Utils::parseConfigV2RayObject(data, settings.dnsPreset));
+            if (!config->is_object())
                 throw FormatError("JSON cấu hình không hợp lệ");
-            auto *proxy = _findProxyOutbound(config);
+            proxy = _findProxyOutbound(*config);
             if (!proxy)
                 throw FormatError("không tìm thấy outbound proxy");
             _validateProxyOutbound(*proxy);
-            if (!first)
-                first = std::move(config);
-            else if (loadBalanced)
-                laterProxies.push_back(std::move(*proxy));
         } catch (...) {
             auto message = _sourceName(names, i) + ": " + _friendlyError(std::current_exception());
             if (!loadBalanced)
-                throw XrayConfigBuildException(message);
+                std::throw_with_nested(XrayConfigBuildException(message));
             warnings.push_back(std::move(message));
+            continue;
+        }
+        if (!first) {
+            first = std::move(*config);
+            if (loadBalanced) {
+                direct = fixedOutbound(*first, "freedom",
+                                       Json{{"tag", "direct"}, {"protocol", "freedom"},
+                                            {"settings", Json{{"domainStrategy", "UseIP"}}}},
+                                       "direct");
+                block = fixedOutbound(*first, "blackhole",
+                                      Json{{"tag", "blackhole"}, {"protocol", "blackhole"},
+                                           {"settings", Json::object()}},
+                                      "blackhole");
+                outbounds.get_ref<Json::array_t &>().reserve(configs.size() - i + 2);
+                addNode(*_findProxyOutbound(*first));
+            }
+        } else if (loadBalanced) {
+            addNode(*proxy);
         }
     }
 
@@ -210,7 +257,10 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
         throw XrayConfigBuildException("Không có máy chủ hợp lệ. " + _warningSummary(warnings));
 
     Json base = std::move(*first);
-    AddressSet addresses;
+    // Room for the keys added below ("observatory" or "burstObservatory",
+    // "routing"): an ordered object that grows copies every value it holds,
+    // the whole outbound list included.
+    base.get_ref<Json::object_t &>().reserve(base.size() + 3);
 
     if (!loadBalanced) {
         auto *proxy = _findProxyOutbound(base);
@@ -229,26 +279,7 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
         co_return result;
     }
 
-    Json direct = fixedOutbound(base, "freedom",
-                                Json{{"tag", "direct"}, {"protocol", "freedom"},
-                                     {"settings", Json{{"domainStrategy", "UseIP"}}}},
-                                "direct");
-    Json block = fixedOutbound(base, "blackhole",
-                               Json{{"tag", "blackhole"}, {"protocol", "blackhole"},
-                                    {"settings", Json::object()}},
-                               "blackhole");
-
-    Json outbounds = Json::array();
-    outbounds.get_ref<Json::array_t &>().reserve(laterProxies.size() + 3);
-    const auto addNode = [&](Json node) {
-        node["tag"] = nodeTag(outbounds.size());
-        addresses.add(_extractAddresses(node));
-        outbounds.push_back(std::move(node));
-    };
-    addNode(std::move(*_findProxyOutbound(base)));
-    for (auto &proxy : laterProxies)
-        addNode(std::move(proxy));
-    laterProxies.clear();
+    const std::size_t nodeCount = outbounds.size();
     outbounds.push_back(std::move(direct));
     outbounds.push_back(std::move(block));
     base["outbounds"] = std::move(outbounds);
@@ -280,7 +311,7 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
                   {.balancerTag = balancerTag, .balancingStrategy = strategy, .fallbackTag = nodeTag(0)});
 
     XrayBuiltConfig result;
-    result.configJson = base.dump(2);
+    result.configJson = indentedText(base, nodeCount * kNodeTextEstimate);
     result.serverAddresses = addresses.take();
     result.isLoadBalanced = true;
     result.skippedCount = static_cast<int>(warnings.size());

@@ -12,6 +12,11 @@ public:
     explicit XrayConfigBuildException(const std::string &message);
 
     std::string message() const;
+
+    // Where `error` came from, for the debug log: the type of the error and of
+    // every error nested in it, outermost first ("tovana::X <- tovana::Y").
+    // Types only: the texts of inner errors may quote a link.
+    static std::string originOf(const std::exception &error);
 };
 
 }

@@ -15,6 +15,7 @@
 #include "engine/presetsettings.h"
 #include "engine/publicipclient.h"
 #include "frame/appmodel.h"
+#include "links/externaljson.h"
 #include "frame/application.h"
 #include "frame/navigatorutil.h"
 #include "frame/s.h"
@@ -30,9 +31,11 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace tovana {
 
@@ -50,6 +53,9 @@ const QString kTrafficToast = QStringLiteral(
     "Bạn đã hết dung lượng, kết nối có thể bị gián đoạn. Vui lòng mua thêm dung lượng.");
 const QString kSessionExpiredToast = QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
 const QString kTunUnavailableToast = QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.");
+const QString kCoreStoppedToast = QStringLiteral("Mất kết nối: lõi Xray đã dừng.");
+const QString kAutoConnectFailedPrefix = QStringLiteral("Không thể tự động kết nối: ");
+const QString kAutoConnectFailedText = QStringLiteral("Không thể tự động kết nối.");
 
 // Runs a task nobody waits for; a failure ends in the log, never in the loop.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what)
@@ -93,6 +99,57 @@ qint64 nowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}
+
+// One public-IP lookup the controller waits for. Its answer, or the
+// controller going, resumes the waiting frame at once.
+struct ConnectionController::PublicIpWait {
+    std::coroutine_handle<> waiter;
+    std::optional<PublicIpResponse> response;
+    std::exception_ptr error;
+    bool done = false;
+
+    void finish()
+    {
+        done = true;
+        if (auto resumed = std::exchange(waiter, {}))
+            resumed.resume();
+    }
+
+    struct Awaiter {
+        PublicIpWait &wait;
+        bool await_ready() const noexcept { return wait.done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { wait.waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() { return Awaiter{*this}; }
+};
+
+namespace {
+
+// Runs one lookup of `source` and hands its outcome to `wait`, unless the
+// wait was given up meanwhile. Takes its own copies before it suspends.
+template<typename Wait>
+QCoro::Task<void> deliverPublicIp(const std::shared_ptr<PublicIpSource> &sourceArg, const QUrl &urlArg,
+                                  std::optional<int> socksPort, const std::shared_ptr<Wait> &waitArg)
+{
+    const std::shared_ptr<PublicIpSource> source = sourceArg;
+    const QUrl url = urlArg;
+    const std::shared_ptr<Wait> wait = waitArg;
+    try {
+        PublicIpResponse response = co_await source->request(url, socksPort);
+        if (!wait->done) {
+            wait->response = std::move(response);
+            wait->finish();
+        }
+    } catch (...) {
+        if (!wait->done) {
+            wait->error = std::current_exception();
+            wait->finish();
+        }
+    }
 }
 
 }
@@ -154,6 +211,7 @@ ConnectionController::ConnectionController(AppModel *model, Dependencies depende
 ConnectionController::~ConnectionController()
 {
     dispose();
+    _cancelPublicIpLookups();
 }
 
 // ---- A. Start-up -------------------------------------------------------------
@@ -232,8 +290,34 @@ QCoro::Task<void> ConnectionController::_maybeAutoConnectOnce(AppModel &model)
     if (!Utils::getIsAutoConnect())
         co_return;
     _autoConnectHandled = true;
-    if (WebHelper::getLogin() && _v2rayStatus.state == kDisconnected && _servers && !_servers->empty())
-        co_await startOrStop(model, true);
+    if (!WebHelper::getLogin() || _v2rayStatus.state != kDisconnected || !_servers || _servers->empty())
+        co_return;
+    QPointer<ConnectionController> self(this);
+    _autoConnecting = true;
+    _autoConnectFailure.reset();
+    const bool handed = co_await startOrStop(model, true);
+    if (!self)
+        co_return;
+    // Handed to the service: the status tells the outcome.
+    if (!handed && _autoConnecting)
+        _finishAutoConnect(false);
+}
+
+void ConnectionController::_noteConnectFailure(const QString &text)
+{
+    if (_autoConnecting && !_autoConnectFailure)
+        _autoConnectFailure = text;
+}
+
+void ConnectionController::_finishAutoConnect(bool connected)
+{
+    _autoConnecting = false;
+    const std::optional<QString> failure = std::exchange(_autoConnectFailure, std::nullopt);
+    // Refusals without a reason (the user acted first, a connection was
+    // already up) are no failures.
+    if (connected || !failure)
+        return;
+    emit autoConnectFailed(failure->isEmpty() ? kAutoConnectFailedText : kAutoConnectFailedPrefix + *failure);
 }
 
 QCoro::Task<bool> ConnectionController::_handleManualConnectToggle(bool on, AppModel &model)
@@ -323,15 +407,18 @@ QCoro::Task<bool> ConnectionController::startOrStop(AppModel &model, bool connec
     // TUN mode needs the macOS helper: refused before anything starts.
     if (getConnectionType() == ConnectionType::vpn && !v2rayDesktop().tunAvailable()) {
         qCDebug(lcEngine).noquote() << QStringLiteral("Connect refused: XrayTun is only available on macOS");
+        _noteConnectFailure(kTunUnavailableToast);
         _toast(kTunUnavailableToast, ToastType::err);
         co_return false;
     }
 
     switch (canConnectXrayFromSub()) {
     case 1:
+        _noteConnectFailure(kNoSubscriptionToast);
         _toast(kNoSubscriptionToast);
         co_return false;
     case 2:
+        _noteConnectFailure(kExpiredToast);
         _toast(kExpiredToast);
         co_return false;
     default:
@@ -388,18 +475,23 @@ QCoro::Task<bool> ConnectionController::connect(std::optional<std::vector<Server
     QPointer<ConnectionController> self(this);
     XrayBuiltConfig built;
     std::optional<QString> failure;
+    QString origin;
     try {
         built = co_await XrayConfigBuilder::build(std::move(configs), std::move(names), group.has_value(),
                                                   optimizeRouting, strategy, Utils::xrayBuildSettings());
     } catch (const XrayConfigBuildException &e) {
         failure = QString::fromStdString(e.message());
+        origin = QString::fromStdString(XrayConfigBuildException::originOf(e));
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
+        origin = QString::fromStdString(XrayConfigBuildException::originOf(e));
     }
     if (!self)
         co_return false;
     if (failure) {
-        qCDebug(lcEngine).noquote() << QStringLiteral("Xray config build failed: ") + *failure;
+        qCDebug(lcEngine).noquote() << QStringLiteral("Xray config build failed: ") + *failure + QLatin1Char('\n')
+                + QStringLiteral("  at XrayConfigBuilder.build: ") + origin;
+        _noteConnectFailure(QStringLiteral("Không thể tạo cấu hình: ") + *failure);
         _toast(QStringLiteral("Không thể tạo cấu hình: ") + *failure, ToastType::err, std::chrono::seconds(6));
         co_return false;
     }
@@ -529,8 +621,11 @@ void ConnectionController::_onLog(const QString &line)
 {
     qCDebug(lcEngine).noquote() << QStringLiteral("Log Desktop: ") + line;
     const QString lower = line.toLower();
-    if ((lower.contains(QStringLiteral("error")) || lower.contains(QStringLiteral("failed"))) && isShown())
+    if ((lower.contains(QStringLiteral("error")) || lower.contains(QStringLiteral("failed"))) && isShown()) {
+        if (_isConnecting)
+            _noteConnectFailure(line);
         _toast(line, ToastType::err);
+    }
 }
 
 void ConnectionController::_onStatus(const V2rayStatus &raw)
@@ -542,9 +637,12 @@ void ConnectionController::_onStatus(const V2rayStatus &raw)
     if (s.state != prev && (s.state == kConnected || s.state == kDisconnected))
         _schedulePublicIpRefresh(s.state);
 
+    // A connection that was up and ended by itself, not by stopVPN.
+    bool lost = false;
     if (s.state == kDisconnected && prev == kConnected) {
         _clearConnectedMode();
         _startCooldown2s();
+        lost = v2rayDesktop().lastLoss() != LibcoreDesktopService::Loss::none;
     }
 
     if (s.state == kConnected && _probeAfterConnect && isShown()) {
@@ -558,18 +656,32 @@ void ConnectionController::_onStatus(const V2rayStatus &raw)
         _probeAfterConnect = false;
     }
 
+    std::optional<bool> autoConnectOutcome;
     if (_isConnecting) {
         if (s.state == kConnected) {
             _setConnecting(false);
+            autoConnectOutcome = true;
         } else if (s.state == kDisconnected) {
             // The start failed.
             _clearConnectedMode();
             _setConnecting(false);
+            autoConnectOutcome = false;
         }
     }
 
     _v2rayStatus = s;
     emit v2rayStatusChanged();
+
+    if (autoConnectOutcome && _autoConnecting) {
+        if (!*autoConnectOutcome && !_autoConnectFailure)
+            _autoConnectFailure = QString();
+        _finishAutoConnect(*autoConnectOutcome);
+    }
+    if (lost) {
+        qCDebug(lcEngine).noquote() << QStringLiteral("Connection lost: the core stopped by itself");
+        _toast(kCoreStoppedToast, ToastType::err);
+        emit connectionLost(kCoreStoppedToast);
+    }
 }
 
 QCoro::Task<void> ConnectionController::delay(QString data)
@@ -682,10 +794,11 @@ QCoro::Task<void> ConnectionController::_fetchPublicIp(QString state, quint64 nu
         query.addQueryItem(QStringLiteral("_"), QString::number(nowMicros()));
         url.setQuery(query);
 
-        const PublicIpResponse response = co_await _requestPublicIp(url, state);
-        if (!self || response.statusCode != 200)
+        const std::optional<PublicIpResponse> response = co_await _requestPublicIp(url, state);
+        // None: the controller went; nothing of it is touched.
+        if (!response || !self || response->statusCode != 200)
             co_return;
-        const json data = json::parse(response.body.toStdString());
+        const json data = parseJsonWithinDepth<json>(response->body.toStdString());
         if (!data.is_object())
             throw std::invalid_argument("answer is not a JSON object");
         if (!self->isShown() || number != self->_ipRequestSeq || self->_v2rayStatus.state != state)
@@ -704,14 +817,33 @@ QCoro::Task<void> ConnectionController::_fetchPublicIp(QString state, quint64 nu
     }
 }
 
-QCoro::Task<PublicIpResponse> ConnectionController::_requestPublicIp(QUrl url, QString state)
+QCoro::Task<std::optional<PublicIpResponse>> ConnectionController::_requestPublicIp(QUrl url, QString state)
 {
     std::optional<int> socksPort;
     if (state == kConnected)
         socksPort = v2rayDesktop().socksPort();
-    // Kept alive by this frame, whatever happens to the controller meanwhile.
-    const std::shared_ptr<PublicIpSource> source = _deps.publicIp;
-    co_return co_await source->request(std::move(url), socksPort);
+    auto wait = std::make_shared<PublicIpWait>();
+    std::erase_if(_publicIpWaits, [](const std::weak_ptr<PublicIpWait> &w) { return w.expired(); });
+    _publicIpWaits.push_back(wait);
+    // The request runs in a frame of its own, which keeps the source; this
+    // one only waits, and dispose() ends the wait.
+    deliverPublicIp(_deps.publicIp, url, socksPort, wait);
+    co_await *wait;
+    // From here on `this` may be gone: only the wait is read.
+    if (wait->error)
+        std::rethrow_exception(wait->error);
+    co_return wait->response;
+}
+
+void ConnectionController::_cancelPublicIpLookups()
+{
+    // Taken out first: resuming a waiter may start nothing new here, but the
+    // list must not change while it is walked.
+    const auto waits = std::exchange(_publicIpWaits, {});
+    for (const std::weak_ptr<PublicIpWait> &weak : waits) {
+        if (const auto wait = weak.lock(); wait && !wait->done)
+            wait->finish();
+    }
 }
 
 // ---- H. Guard ----------------------------------------------------------------------
@@ -736,6 +868,8 @@ void ConnectionController::dispose()
     _clockTimer->stop();
     // Ends every pending one-shot of the screen and marks it gone.
     delete _screen.data();
+    // Lookups still waiting end now, with nothing to show.
+    _cancelPublicIpLookups();
     // The service keeps running; its reports no longer come here.
     _deps.serviceHost->clearListener(this);
 }

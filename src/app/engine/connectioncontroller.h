@@ -215,6 +215,12 @@ signals:
     void isUpdatingChanged();
     // The stored subscription was refreshed: values derived from it are to be read again.
     void subscriptionRefreshed();
+    // A connection that was up ended without the user asking (the core
+    // stopped, ...); emitted once per loss, after the status shows it.
+    void connectionLost(const QString &message);
+    // The automatic connect after start could not connect; never for the
+    // user's own connects.
+    void autoConnectFailed(const QString &message);
 
 private:
     bool _initializeVpn();
@@ -230,7 +236,11 @@ private:
     void _refreshPublicIpNow();
     void _schedulePublicIpRefresh(const QString &state);
     QCoro::Task<void> _fetchPublicIp(QString state, quint64 number);
-    QCoro::Task<PublicIpResponse> _requestPublicIp(QUrl url, QString state);
+    // None when the controller went (or was disposed) before the answer came:
+    // its lookups never wait longer than it lives.
+    QCoro::Task<std::optional<PublicIpResponse>> _requestPublicIp(QUrl url, QString state);
+    // Resumes every lookup still waiting, with none.
+    void _cancelPublicIpLookups();
 
     void _startCooldown2s();
     void _onClockTick();
@@ -240,6 +250,10 @@ private:
     void _setCoolingDown(bool value);
     void _setUpdating(bool value);
     void _clearConnectedMode();
+    // Why a connect did not happen, for autoConnectFailed while an automatic
+    // connect runs.
+    void _noteConnectFailure(const QString &text);
+    void _finishAutoConnect(bool connected);
     void _toast(const QString &text, ToastType type = ToastType::info, std::chrono::milliseconds duration = std::chrono::seconds(3),
                 std::optional<int> maxLines = std::nullopt);
     std::function<void()> _sessionExpiredHandler();
@@ -278,6 +292,13 @@ private:
     bool _vpnReady = false;
     bool _started = false;
     std::optional<int> _pingState;
+    // The automatic connect is under way (until its outcome is known), and
+    // the reason it failed, when one was shown.
+    bool _autoConnecting = false;
+    std::optional<QString> _autoConnectFailure;
+    // Public-IP lookups waiting for their answer (see _requestPublicIp).
+    struct PublicIpWait;
+    std::vector<std::weak_ptr<PublicIpWait>> _publicIpWaits;
 };
 
 }

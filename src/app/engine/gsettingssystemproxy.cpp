@@ -18,12 +18,12 @@ QString GSettingsSystemProxy::quoted(const QString &text)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-QCoro::Task<void> GSettingsSystemProxy::gsettingsSet(QString schema, QString key, QString value, bool throwOnFailure)
+QCoro::Task<bool> GSettingsSystemProxy::gsettingsSet(QString schema, QString key, QString value, bool throwOnFailure)
 {
     const CommandResult result
         = co_await runner().run(CommandRequest::make(kProgram, argumentList(QStringLiteral("set"), schema, key, value)));
     if (result.succeeded())
-        co_return;
+        co_return true;
     QString why;
     if (!result.started)
         why = QStringLiteral("gsettings could not be started: ") + result.errorText;
@@ -37,6 +37,7 @@ QCoro::Task<void> GSettingsSystemProxy::gsettingsSet(QString schema, QString key
     if (throwOnFailure)
         throw PlatformError(why.toStdString());
     qCDebug(lcPlatform).noquote() << why;
+    co_return false;
 }
 
 QCoro::Task<void> GSettingsSystemProxy::applySettings(Endpoint http, Endpoint socks)
@@ -51,9 +52,10 @@ QCoro::Task<void> GSettingsSystemProxy::applySettings(Endpoint http, Endpoint so
     co_await gsettingsSet(kSchema, QStringLiteral("mode"), quoted(QStringLiteral("manual")), true);
 }
 
-QCoro::Task<void> GSettingsSystemProxy::clearSettings()
+QCoro::Task<bool> GSettingsSystemProxy::clearSettings()
 {
-    co_await gsettingsSet(kSchema, QStringLiteral("mode"), quoted(QStringLiteral("none")), false);
+    const bool cleared = co_await gsettingsSet(kSchema, QStringLiteral("mode"), quoted(QStringLiteral("none")), false);
+    co_return cleared;
 }
 
 }

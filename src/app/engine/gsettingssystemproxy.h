@@ -6,7 +6,8 @@ namespace tovana {
 
 // Linux desktops: `gsettings`, schema org.gnome.system.proxy. Applying sets
 // the http, https and socks hosts and ports, then mode 'manual'; clearing sets
-// mode 'none'. A failed gsettings call fails the apply with its error text.
+// mode 'none'. A failed gsettings call fails the apply with its error text, and
+// a failed clear reports false (no session bus at login, for one).
 class GSettingsSystemProxy : public SystemProxy {
 public:
     using SystemProxy::SystemProxy;
@@ -18,10 +19,11 @@ public:
 
 protected:
     QCoro::Task<void> applySettings(Endpoint http, Endpoint socks) override;
-    QCoro::Task<void> clearSettings() override;
+    QCoro::Task<bool> clearSettings() override;
 
 private:
-    QCoro::Task<void> gsettingsSet(QString schema, QString key, QString value, bool throwOnFailure);
+    // True when the value was set; a failure throws when `throwOnFailure`, else it is logged.
+    QCoro::Task<bool> gsettingsSet(QString schema, QString key, QString value, bool throwOnFailure);
 };
 
 }

@@ -11,8 +11,11 @@
 #include "engine/taskcompletion.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,6 +41,30 @@ class StartFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A start that a shutdown asked to stop.
+class StartCancelled : public std::runtime_error {
+public:
+    StartCancelled() : std::runtime_error("cancelled") {}
+};
+
+// Marks an operation finished however its coroutine ends.
+struct OperationMark {
+    explicit OperationMark(std::shared_ptr<TaskCompletion> completion) : done(std::move(completion)) {}
+    OperationMark(const OperationMark &) = delete;
+    OperationMark &operator=(const OperationMark &) = delete;
+    ~OperationMark()
+    {
+        if (done)
+            done->markFinished();
+    }
+    std::shared_ptr<TaskCompletion> done;
+};
+
+std::chrono::milliseconds remainingOf(const QDeadlineTimer &deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
 
 std::optional<Json> parseJson(const QString &text)
 {
@@ -114,6 +141,8 @@ LibcoreDesktopService::LibcoreDesktopService(LogCallback onLog, StatusCallback o
     , m_onStatus(std::move(onStatus))
     , m_deps(std::move(dependencies))
 {
+    // A fake core has no ports to watch unless a test asks for it.
+    m_watchCore = m_deps.watchCore.value_or(!m_deps.core);
     m_startClock.start();
 }
 
@@ -265,10 +294,28 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
         _log(QStringLiteral("Already running, stop first"));
         co_return;
     }
+    // A lost connection may still be undoing its mode.
+    const bool idle = co_await _waitForOperation(std::nullopt);
+    if (!idle)
+        co_return;
+    if (m_isRunning) {
+        _log(QStringLiteral("Already running, stop first"));
+        co_return;
+    }
+    const OperationMark mark{_beginOperation()};
+    m_startCancelled = false;
+    m_lastLoss = Loss::none;
+    m_connectedUp = false;
     m_connectionType = type;
     m_startClock.restart();
     bool coreStarted = false;
     std::optional<QString> failure;
+    bool cancelled = false;
+    // After every suspension: a shutdown may have asked the start to stop.
+    const auto checkCancelled = [this] {
+        if (m_startCancelled)
+            throw StartCancelled();
+    };
 
     try {
         m_socksPort = co_await findPortNonUse(kPreferredSocksPort);
@@ -316,6 +363,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                     resolution.resolved.append(address);
             }
         }
+        checkCancelled();
 
         const bool tun = type == ConnectionType::vpn;
         if (tun) {
@@ -324,6 +372,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 co_await _resolveTarget(*primaryHost, resolution);
                 if (!*alive)
                     co_return;
+                checkCancelled();
             }
             if (!resolution.unresolved.isEmpty())
                 throw StartFailure("Cannot resolve VPS endpoints: "
@@ -335,6 +384,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             }
             if (!*alive)
                 co_return;
+            checkCancelled();
             if (resolution.resolved.isEmpty())
                 throw StartFailure("DNS resolution failed for VPS. Cannot setup VPN routes safely.");
         }
@@ -348,6 +398,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             interfaceName = co_await _getPhysicalInterface();
             if (!*alive)
                 co_return;
+            checkCancelled();
             if (!interfaceName || interfaceName->isEmpty())
                 throw StartFailure("Cannot resolve the physical network interface for optimized routing.");
             _log(QStringLiteral("Direct outbound interface: ") + *interfaceName);
@@ -376,6 +427,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             co_await QCoro::sleepFor(PlatformTimings::current().tunStartDelay);
             if (!*alive)
                 co_return;
+            checkCancelled();
             m_modeApplied = true;
             const bool started =
                 co_await tunHelper().startTun(!_routesDnsThroughTunnel(configJson), socksUrl, m_bypassIps);
@@ -386,6 +438,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 m_modeApplied = false;
                 throw StartFailure("XrayTun did not start (no administrator password, or no SOCKS host)");
             }
+            checkCancelled();
             _log(QStringLiteral("XrayTun started"));
             break;
         }
@@ -398,6 +451,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             if (!applied)
                 throw StartFailure("System proxy could not be set for " + httpUrl.toStdString() + " and "
                                    + socksUrl.toStdString());
+            checkCancelled();
             _log(QStringLiteral("System proxy set"));
             break;
         }
@@ -405,14 +459,21 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             _log(QStringLiteral("Pure proxy mode — no system changes"));
             break;
         }
+        m_connectedUp = true;
         _report(ConnectionState::connected);
+    } catch (const StartCancelled &) {
+        cancelled = true;
+        failure = QString();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure || !*alive)
         co_return;
 
-    _log(QStringLiteral("startVPN error: ") + *failure);
+    if (cancelled)
+        _log(QStringLiteral("Start stopped: the application is closing"));
+    else
+        _log(QStringLiteral("startVPN error: ") + *failure);
     m_isRunning = false;
     _stopTrafficPolling();
     // The core must not keep its ports, nor a half-applied mode point at it.
@@ -420,8 +481,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
     m_modeApplied = false;
     if (coreStarted) {
         if (undo) {
-            co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
-                               type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
+            co_await _undoCurrentMode();
             if (!*alive)
                 co_return;
         }
@@ -430,18 +490,74 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
     _report(ConnectionState::disconnected);
 }
 
-QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, std::shared_ptr<SystemProxy> proxy,
-                                                   MacosTunHelper *tun, QStringList bypassIps, LogCallback log)
+QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, const std::shared_ptr<SystemProxy> &proxyArg,
+                                                   MacosTunHelper *tun, const QStringList &bypassIpsArg,
+                                                   const LogCallback &logArg,
+                                                   const std::shared_ptr<TaskCompletion> &doneArg)
 {
+    // Own copies, taken before the first suspension: the caller's may be gone
+    // when this resumes.
+    const std::shared_ptr<SystemProxy> proxy = proxyArg;
+    const QStringList bypassIps = bypassIpsArg;
+    const LogCallback log = logArg;
+    const OperationMark mark{doneArg};
     try {
-        if (type == ConnectionType::vpn && tun)
+        if (type == ConnectionType::vpn && tun) {
             co_await tun->stopTun(bypassIps);
-        else if (type == ConnectionType::systemProxy && proxy)
-            co_await proxy->clear();
+        } else if (type == ConnectionType::systemProxy && proxy) {
+            const bool cleared = co_await proxy->clear();
+            if (!cleared && log)
+                log(QStringLiteral("stopVPN error: the system proxy could not be turned off; "
+                                   "it stays recorded and is turned off at the next start"));
+        }
     } catch (const std::exception &e) {
         if (log)
             log(QStringLiteral("stopVPN error: ") + QString::fromUtf8(e.what()));
     }
+}
+
+QCoro::Task<void> LibcoreDesktopService::_undoCurrentMode()
+{
+    // Named values only: a conditional temporary inside the awaited call's
+    // arguments is destroyed twice by GCC 12.
+    const ConnectionType type = m_connectionType;
+    std::shared_ptr<SystemProxy> proxy;
+    MacosTunHelper *tun = nullptr;
+    if (type == ConnectionType::systemProxy)
+        proxy = systemProxy();
+    else if (type == ConnectionType::vpn)
+        tun = &tunHelper();
+    const QStringList bypassIps = m_bypassIps;
+    const LogCallback log = m_onLog;
+    const std::shared_ptr<TaskCompletion> noMark;
+    co_await _undoMode(type, proxy, tun, bypassIps, log, noMark);
+}
+
+std::shared_ptr<TaskCompletion> LibcoreDesktopService::_beginOperation()
+{
+    m_operation = std::make_shared<TaskCompletion>();
+    return m_operation;
+}
+
+QCoro::Task<bool> LibcoreDesktopService::_waitForOperation(std::optional<std::chrono::milliseconds> limit)
+{
+    auto alive = m_alive;
+    const std::optional<QDeadlineTimer> deadline =
+        limit ? std::optional<QDeadlineTimer>(QDeadlineTimer(*limit)) : std::nullopt;
+    // Another operation may begin as soon as the one awaited ends: waited for too.
+    while (m_operation && !m_operation->isFinished()) {
+        const std::shared_ptr<TaskCompletion> pending = m_operation;
+        if (deadline) {
+            if (deadline->hasExpired())
+                co_return false;
+            co_await qCoro(pending.get(), &TaskCompletion::finished, remainingOf(*deadline));
+        } else {
+            co_await qCoro(pending.get(), &TaskCompletion::finished);
+        }
+        if (!*alive)
+            co_return false;
+    }
+    co_return true;
 }
 
 void LibcoreDesktopService::_stopCoreQuietly()
@@ -457,9 +573,15 @@ void LibcoreDesktopService::_stopCoreQuietly()
 QCoro::Task<void> LibcoreDesktopService::stopVPN()
 {
     auto alive = m_alive;
-    const ConnectionType type = m_connectionType;
-    co_await _undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
-                       type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog);
+    m_connectedUp = false;
+    // A lost connection still undoing its mode finishes first.
+    const bool idle = co_await _waitForOperation(std::nullopt);
+    if (!idle)
+        co_return;
+    const OperationMark mark{_beginOperation()};
+    m_connectedUp = false;
+    m_lastLoss = Loss::none;
+    co_await _undoCurrentMode();
     if (!*alive)
         co_return;
     m_modeApplied = false;
@@ -473,23 +595,50 @@ QCoro::Task<void> LibcoreDesktopService::stopVPN()
 QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limit)
 {
     auto alive = m_alive;
+    const QDeadlineTimer deadline(limit);
+    m_connectedUp = false;
+    m_lastLoss = Loss::none;
+    if (m_operation && !m_operation->isFinished()) {
+        // A start stops at its next step and undoes what it applied; a stop
+        // or a lost connection finishes its undo. Never two undos at once.
+        m_startCancelled = true;
+        const bool idle = co_await _waitForOperation(remainingOf(deadline));
+        if (!*alive)
+            co_return;
+        if (!idle) {
+            // Whatever that start changes was recorded before the change: the
+            // next start undoes it.
+            _log(QStringLiteral("The connection start did not end in time; stopping the core"));
+            if (m_isRunning)
+                _stopCoreQuietly();
+            m_isRunning = false;
+            _stopTrafficPolling();
+            _report(ConnectionState::disconnected);
+            _log(QStringLiteral("VPN stopped"));
+            co_return;
+        }
+    }
     if (!m_isRunning && !m_modeApplied)
         co_return;
+    const OperationMark mark{_beginOperation()};
     if (m_modeApplied) {
         const ConnectionType type = m_connectionType;
-        auto done = std::make_shared<TaskCompletion>();
-        // Detached: when it outlasts the limit it finishes on its own.
-        [](QCoro::Task<void> undo, std::shared_ptr<TaskCompletion> done) -> QCoro::Task<void> {
-            co_await std::move(undo);
-            done->markFinished();
-        }(_undoMode(type, type == ConnectionType::systemProxy ? systemProxy() : nullptr,
-                    type == ConnectionType::vpn ? &tunHelper() : nullptr, m_bypassIps, m_onLog),
-          done);
+        std::shared_ptr<SystemProxy> proxy;
+        MacosTunHelper *tun = nullptr;
+        if (type == ConnectionType::systemProxy)
+            proxy = systemProxy();
+        else if (type == ConnectionType::vpn)
+            tun = &tunHelper();
+        const QStringList bypassIps = m_bypassIps;
+        const LogCallback log = m_onLog;
+        const auto done = std::make_shared<TaskCompletion>();
+        // Not awaited: when it outlasts the limit it finishes on its own.
+        _undoMode(type, proxy, tun, bypassIps, log, done);
         if (!done->isFinished()) {
-            const auto finished = co_await qCoro(done.get(), &TaskCompletion::finished, limit);
+            const auto finished = co_await qCoro(done.get(), &TaskCompletion::finished, remainingOf(deadline));
             if (!*alive)
                 co_return;
-            if (!finished.has_value())
+            if (!finished.has_value() && !done->isFinished())
                 _log(QStringLiteral("Undoing the connection mode did not finish in time; stopping the core"));
         }
         m_modeApplied = false;
@@ -497,6 +646,66 @@ QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limi
     _stopCoreQuietly();
     m_isRunning = false;
     _stopTrafficPolling();
+    _report(ConnectionState::disconnected);
+    _log(QStringLiteral("VPN stopped"));
+}
+
+void LibcoreDesktopService::_checkCoreAlive()
+{
+    if (!m_coreProbe) {
+        m_coreProbe = std::make_unique<QTcpSocket>();
+        m_coreProbe->setProxy(QNetworkProxy::NoProxy);
+        QTcpSocket *probe = m_coreProbe.get();
+        QObject::connect(probe, &QTcpSocket::connected, probe, [this] {
+            m_coreProbeInFlight = false;
+            m_coreProbe->abort();
+        });
+        QObject::connect(probe, &QAbstractSocket::errorOccurred, probe, [this](QAbstractSocket::SocketError error) {
+            if (!m_coreProbeInFlight)
+                return;
+            m_coreProbeInFlight = false;
+            if (error != QAbstractSocket::ConnectionRefusedError)
+                return;
+            // Later, from the event loop: this may run inside connectToHost,
+            // itself inside a traffic tick.
+            QMetaObject::invokeMethod(m_coreProbe.get(), [this] { _onCoreGone(); }, Qt::QueuedConnection);
+        });
+    }
+    if (m_coreProbeInFlight) {
+        // No answer within a whole interval: that one is dropped.
+        m_coreProbeInFlight = false;
+        m_coreProbe->abort();
+    }
+    m_coreProbeInFlight = true;
+    m_coreProbe->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(m_httpPort));
+}
+
+void LibcoreDesktopService::_onCoreGone()
+{
+    // Only a connection that is up and that nothing is already ending.
+    if (!m_connectedUp || !m_isRunning || (m_operation && !m_operation->isFinished()))
+        return;
+    m_connectedUp = false;
+    // Not awaited: it finishes on its own (its commands are bounded).
+    _endLostConnection();
+}
+
+QCoro::Task<void> LibcoreDesktopService::_endLostConnection()
+{
+    auto alive = m_alive;
+    const OperationMark mark{_beginOperation()};
+    m_isRunning = false;
+    _stopTrafficPolling();
+    // No "error" in this line: the loss is shown once, by whoever reads lastLoss().
+    _log(QStringLiteral("xray-core stopped by itself; ending the connection"));
+    if (m_modeApplied) {
+        m_modeApplied = false;
+        co_await _undoCurrentMode();
+        if (!*alive)
+            co_return;
+    }
+    _stopCoreQuietly();
+    m_lastLoss = Loss::coreStopped;
     _report(ConnectionState::disconnected);
     _log(QStringLiteral("VPN stopped"));
 }
@@ -532,6 +741,8 @@ void LibcoreDesktopService::_trafficTick()
 {
     if (!m_isRunning)
         return;
+    if (m_watchCore && m_connectedUp)
+        _checkCoreAlive();
     try {
         const auto [download, upload] = _parseTraffic(core().getTraffic());
         V2rayStatus status;

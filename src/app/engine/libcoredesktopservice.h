@@ -16,10 +16,12 @@
 #include <optional>
 #include <utility>
 
+class QTcpSocket;
 class QTimer;
 
 namespace tovana {
 
+class TaskCompletion;
 class CommandRunner;
 class CoreBinding;
 class HostResolver;
@@ -32,7 +34,13 @@ class SystemProxy;
 // system proxy, or TUN mode). While the core runs, its traffic totals are
 // sampled once a second. Outcomes arrive through the two callbacks only.
 //
-// Runs on the UI event loop. The caller does not overlap startVPN and stopVPN.
+// While connected, the core's local HTTP inbound is watched: a core that
+// stops by itself (killed, crashed) ends the connection as stopVPN would (the
+// mode undone, the core stopped, disconnected reported) and lastLoss() tells why.
+//
+// Runs on the UI event loop. The caller does not overlap startVPN and stopVPN;
+// the service itself runs the mode changes of a start, a stop, a lost
+// connection and a shutdown one at a time.
 class LibcoreDesktopService {
 public:
     using LogCallback = std::function<void(const QString &line)>;
@@ -46,6 +54,16 @@ public:
         std::shared_ptr<CommandRunner> runner;
         std::shared_ptr<HostResolver> resolver;
         std::chrono::milliseconds trafficInterval{1000};
+        // Watch the core's local HTTP inbound while connected (with every
+        // traffic sample). Unset: only when `core` is the product's own binding.
+        std::optional<bool> watchCore;
+    };
+
+    // Why the last connection ended without stopVPN or shutdown being asked.
+    enum class Loss {
+        none,
+        // The core stopped listening on its local ports: it died or was killed.
+        coreStopped,
     };
 
     LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus);
@@ -82,6 +100,9 @@ public:
     bool tunAvailable();
 
     bool isRunning() const { return m_isRunning; }
+    // Set just before `disconnected` is reported for a connection that ended
+    // by itself; none again from the next startVPN, stopVPN or shutdown.
+    Loss lastLoss() const { return m_lastLoss; }
     ConnectionType connectionType() const { return m_connectionType; }
     int socksPort() const { return m_socksPort; }
     int httpPort() const { return m_httpPort; }
@@ -113,9 +134,24 @@ private:
     QCoro::Task<void> _resolveConfigAddresses(const QString &configJson, Resolution &resolution);
     QCoro::Task<std::optional<QString>> _getPhysicalInterface();
     // Undoes what the mode step applied; touches nothing of `this`, so it may
-    // outlive the service when a bounded shutdown stops waiting for it.
-    static QCoro::Task<void> _undoMode(ConnectionType type, std::shared_ptr<SystemProxy> proxy,
-                                       MacosTunHelper *tun, QStringList bypassIps, LogCallback log);
+    // outlive the service when a bounded shutdown stops waiting for it. Takes
+    // its own copies of the arguments before it first suspends.
+    // `done`, when given, is marked finished at the end.
+    static QCoro::Task<void> _undoMode(ConnectionType type, const std::shared_ptr<SystemProxy> &proxy,
+                                       MacosTunHelper *tun, const QStringList &bypassIps, const LogCallback &log,
+                                       const std::shared_ptr<TaskCompletion> &done);
+    // The undo of the current mode, with the proxy or helper it needs.
+    QCoro::Task<void> _undoCurrentMode();
+    // One mode change at a time. _beginOperation marks a start, stop, loss or
+    // shutdown as running until the returned completion is marked finished;
+    // _waitForOperation waits until none runs (at most `limit`, when given):
+    // false when the time ran out or the service went meanwhile.
+    std::shared_ptr<TaskCompletion> _beginOperation();
+    QCoro::Task<bool> _waitForOperation(std::optional<std::chrono::milliseconds> limit);
+    // The core's ports are checked; a refused connection means it stopped.
+    void _checkCoreAlive();
+    void _onCoreGone();
+    QCoro::Task<void> _endLostConnection();
     void _stopCoreQuietly();
     void _startTrafficPolling();
     void _stopTrafficPolling();
@@ -136,6 +172,16 @@ private:
     std::unique_ptr<QTimer> m_trafficTimer;
     bool m_isRunning = false;
     bool m_modeApplied = false;
+    // From the connected report of a start until the connection ends.
+    bool m_connectedUp = false;
+    // A shutdown asked the start in flight to stop.
+    bool m_startCancelled = false;
+    bool m_watchCore = false;
+    Loss m_lastLoss = Loss::none;
+    // The start, stop or loss in flight; finished() when it ends.
+    std::shared_ptr<TaskCompletion> m_operation;
+    std::unique_ptr<QTcpSocket> m_coreProbe;
+    bool m_coreProbeInFlight = false;
     ConnectionType m_connectionType = ConnectionType::vpn;
     QElapsedTimer m_startClock;
     int m_socksPort = 10809;

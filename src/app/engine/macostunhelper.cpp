@@ -284,7 +284,10 @@ QCoro::Task<bool> MacosTunHelper::_requestSudoPassword()
             m_sudoPassword = stored;
     }
     if (m_sudoPassword) {
-        if (co_await _checkSudoPassword(*m_sudoPassword)) {
+        // Awaited into a variable, never inside a condition (GCC 12).
+        const QString kept = *m_sudoPassword;
+        const bool stillWorks = co_await _checkSudoPassword(kept);
+        if (stillWorks) {
             setSudoVerified(true);
             co_return true;
         }
@@ -294,7 +297,8 @@ QCoro::Task<bool> MacosTunHelper::_requestSudoPassword()
     if (!m_prompt || !m_prompt->canShow())
         co_return false;
     SudoPasswordDialog dialog([this](QString password) { return acceptPassword(std::move(password)); });
-    const bool accepted = co_await m_prompt->ask(dialog);
+    PasswordPrompt *prompt = m_prompt;
+    const bool accepted = co_await prompt->ask(dialog);
     co_return accepted && m_sudoPassword.has_value();
 }
 
@@ -346,7 +350,8 @@ QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUr
         qCDebug(lcPlatform).noquote() << "TUN mode is only available on macOS; nothing was started";
         co_return false;
     }
-    if (!co_await _requestSudoPassword() || !m_sudoPassword) {
+    const bool obtained = co_await _requestSudoPassword();
+    if (!obtained || !m_sudoPassword) {
         qCDebug(lcPlatform).noquote() << "TUN mode not started: no administrator password";
         co_return false;
     }
@@ -417,11 +422,13 @@ QCoro::Task<void> MacosTunHelper::stopTun(QStringList bypassIps)
         co_await ModeRecovery::noteTunStopped();
         co_return;
     }
-    if (!co_await _requestSudoPassword() || !m_sudoPassword) {
+    const bool obtained = co_await _requestSudoPassword();
+    if (!obtained || !m_sudoPassword) {
         qCDebug(lcPlatform).noquote() << "TUN mode not undone: no administrator password";
         co_return;
     }
-    co_await undoRoutesAndHelper(bypassIps.isEmpty() ? m_lastVpsIps : bypassIps);
+    const QStringList addresses = bypassIps.isEmpty() ? m_lastVpsIps : bypassIps;
+    co_await undoRoutesAndHelper(addresses);
     co_await ModeRecovery::noteTunStopped();
 }
 

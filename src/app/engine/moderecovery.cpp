@@ -117,8 +117,11 @@ QCoro::Task<bool> ModeRecovery::recoverIfNeeded(SystemProxy &proxy, MacosTunHelp
         QStringList undone;
         QStringList left;
         if (record->systemProxy) {
-            co_await proxy.clear();
-            undone << QStringLiteral("system proxy cleared");
+            const bool cleared = co_await proxy.clear();
+            if (cleared)
+                undone << QStringLiteral("system proxy cleared");
+            else
+                left << QStringLiteral("system proxy (it could not be turned off)");
         }
         if (record->tun) {
             // The record is only text in the store: its gateway reaches `route`

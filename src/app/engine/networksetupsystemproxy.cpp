@@ -37,15 +37,16 @@ QCoro::Task<QStringList> NetworkSetupSystemProxy::services()
     co_return found;
 }
 
-QCoro::Task<void> NetworkSetupSystemProxy::networksetup(QStringList arguments, bool throwIfNotStarted)
+QCoro::Task<bool> NetworkSetupSystemProxy::networksetup(QStringList arguments, bool throwIfNotStarted)
 {
     const CommandResult result = co_await runner().run(CommandRequest::make(kProgram, arguments));
     if (result.started)
-        co_return;
+        co_return result.succeeded();
     const QString why = QStringLiteral("networksetup could not be started: ") + result.errorText;
     if (throwIfNotStarted)
         throw PlatformError(why.toStdString());
     qCDebug(lcPlatform).noquote() << why;
+    co_return false;
 }
 
 QCoro::Task<void> NetworkSetupSystemProxy::applySettings(Endpoint http, Endpoint socks)
@@ -59,13 +60,20 @@ QCoro::Task<void> NetworkSetupSystemProxy::applySettings(Endpoint http, Endpoint
     }
 }
 
-QCoro::Task<void> NetworkSetupSystemProxy::clearSettings()
+QCoro::Task<bool> NetworkSetupSystemProxy::clearSettings()
 {
-    for (const QString &service : co_await services()) {
-        co_await networksetup(argumentList(QStringLiteral("-setsocksfirewallproxystate"), service, QStringLiteral("off")), false);
-        co_await networksetup(argumentList(QStringLiteral("-setwebproxystate"), service, QStringLiteral("off")), false);
-        co_await networksetup(argumentList(QStringLiteral("-setsecurewebproxystate"), service, QStringLiteral("off")), false);
+    bool cleared = true;
+    const QStringList all = co_await services();
+    for (const QString &service : all) {
+        // Every command runs, whatever the one before answered.
+        const bool socks = co_await networksetup(
+            argumentList(QStringLiteral("-setsocksfirewallproxystate"), service, QStringLiteral("off")), false);
+        const bool web = co_await networksetup(argumentList(QStringLiteral("-setwebproxystate"), service, QStringLiteral("off")), false);
+        const bool secure = co_await networksetup(
+            argumentList(QStringLiteral("-setsecurewebproxystate"), service, QStringLiteral("off")), false);
+        cleared = cleared && socks && web && secure;
     }
+    co_return cleared;
 }
 
 }

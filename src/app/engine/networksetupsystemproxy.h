@@ -8,7 +8,8 @@ namespace tovana {
 
 // macOS: `networksetup` on every enabled network service ("Wi-Fi" when the
 // list cannot be read): web, secure web and SOCKS proxy; clearing turns the
-// SOCKS, web and secure-web proxy states off. Exit codes are not examined.
+// SOCKS, web and secure-web proxy states off. Applying does not examine exit
+// codes; clearing counts as done only when every command exited with 0.
 class NetworkSetupSystemProxy : public SystemProxy {
 public:
     using SystemProxy::SystemProxy;
@@ -20,11 +21,12 @@ public:
 
 protected:
     QCoro::Task<void> applySettings(Endpoint http, Endpoint socks) override;
-    QCoro::Task<void> clearSettings() override;
+    QCoro::Task<bool> clearSettings() override;
 
 private:
     QCoro::Task<QStringList> services();
-    QCoro::Task<void> networksetup(QStringList arguments, bool throwIfNotStarted);
+    // True when the command ran and exited with 0.
+    QCoro::Task<bool> networksetup(QStringList arguments, bool throwIfNotStarted);
 };
 
 }

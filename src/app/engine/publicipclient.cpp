@@ -76,16 +76,18 @@ QCoro::Task<PublicIpResponse> PublicIpClient::request(QUrl url, std::optional<in
         throw std::runtime_error(reply->errorString().toStdString());
     PublicIpResponse response;
     response.statusCode = status.toInt();
-    const QByteArray body = reply->readAll();
-    // Whoever reads the answer gets text no deeper than outside JSON may be.
+    // Whoever reads the answer gets text no deeper than outside JSON may be:
+    // the text handed on is checked, after malformed bytes were replaced (a bad
+    // byte early in the raw answer would stop the check before the nesting).
+    response.body = QString::fromUtf8(reply->readAll());
+    const QByteArray text = response.body.toUtf8();
     try {
-        (void)parseJsonWithinDepth(std::string_view(body.constData(), std::size_t(body.size())));
+        (void)parseJsonWithinDepth(std::string_view(text.constData(), std::size_t(text.size())));
     } catch (const JsonTooDeep &) {
         throw std::runtime_error("answer nested too deeply");
     } catch (const std::exception &) {
         // Not JSON: the reader decides what that means.
     }
-    response.body = QString::fromUtf8(body);
     co_return response;
 }
 

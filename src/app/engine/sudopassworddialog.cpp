@@ -70,7 +70,14 @@ QCoro::Task<void> SudoPasswordDialog::acceptAsync()
     setChecking(true);
     setErrorText(QString());
     QPointer<SudoPasswordDialog> self(this);
-    const bool passed = m_check ? co_await m_check(m_text) : false;
+    // Awaited as a statement of its own: GCC 12 loses the task of an await
+    // inside a conditional expression, and with it the check's frame.
+    bool passed = false;
+    if (m_check) {
+        const QString typed = m_text;
+        const bool ok = co_await m_check(typed);
+        passed = ok;
+    }
     if (!self)
         co_return;
     if (passed) {

@@ -57,7 +57,13 @@ QCoro::Task<bool> SystemProxy::apply(QString httpUrl, QString socksUrl)
         throw PlatformError(UnsupportedSystemProxy::unsupportedMessage().toStdString());
 
     // The record goes first: a crash from here on leaves it for the next start.
-    co_await ModeRecovery::noteSystemProxyApplied();
+    // Without it nothing may change.
+    const bool noted = co_await ModeRecovery::noteSystemProxyApplied();
+    if (!noted) {
+        co_await ModeRecovery::noteSystemProxyCleared();
+        throw PlatformError("the record of the system proxy change could not be saved; the system proxy was "
+                            "left unchanged");
+    }
     std::exception_ptr failure;
     try {
         co_await applySettings(*http, *socks);
@@ -72,10 +78,21 @@ QCoro::Task<bool> SystemProxy::apply(QString httpUrl, QString socksUrl)
     co_return true;
 }
 
-QCoro::Task<void> SystemProxy::clear()
+QCoro::Task<bool> SystemProxy::clear()
 {
-    co_await clearSettings();
-    co_await ModeRecovery::noteSystemProxyCleared();
+    bool cleared = false;
+    try {
+        cleared = co_await clearSettings();
+    } catch (const std::exception &e) {
+        qCDebug(lcPlatform).noquote() << QStringLiteral("System proxy not cleared: ") + QString::fromUtf8(e.what());
+    }
+    if (!cleared) {
+        // The record stays: the next start turns the proxy off again.
+        qCDebug(lcPlatform).noquote() << backendName() + QStringLiteral(" could not turn the system proxy off; it stays recorded");
+        co_return false;
+    }
+    const bool forgotten = co_await ModeRecovery::noteSystemProxyCleared();
+    co_return forgotten;
 }
 
 std::unique_ptr<SystemProxy> SystemProxy::create(std::shared_ptr<CommandRunner> runner, HostPlatform platform)

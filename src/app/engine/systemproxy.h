@@ -16,8 +16,10 @@ namespace tovana {
 // core's local inbounds in system-proxy mode.
 //
 // apply() first writes the crash record (ModeRecovery) and only then changes
-// the settings; clear() removes the record once the settings are cleared. So
-// the caller needs nothing else for the record.
+// the settings; when the record cannot be kept, nothing is changed. clear()
+// removes the record only once the settings were really turned off, so a
+// failed clear is retried at the next start. The caller needs nothing else
+// for the record.
 class SystemProxy {
 public:
     explicit SystemProxy(std::shared_ptr<CommandRunner> runner);
@@ -26,11 +28,14 @@ public:
     // Points the proxy settings at `httpUrl` ("http://127.0.0.1:PORT") and
     // `socksUrl` ("socks5://127.0.0.1:PORT"). False, with nothing run, when
     // either is empty or not a URL with a host and a port. Throws PlatformError
-    // when this platform has no proxy settings to change or the program
-    // needed could not be started.
+    // when this platform has no proxy settings to change, the record of the
+    // change cannot be written (nothing is changed then), or the program
+    // needed failed (what was set is taken back).
     QCoro::Task<bool> apply(QString httpUrl, QString socksUrl);
-    // Turns the proxy settings off. Never throws: failures are logged.
-    QCoro::Task<void> clear();
+    // Turns the proxy settings off. True when they are off and the record is
+    // gone; false (the record kept) when the backend could not turn them off.
+    // Never throws: failures are logged.
+    QCoro::Task<bool> clear();
 
     // The backend's name for log lines ("networksetup", "gsettings"...).
     virtual QString backendName() const = 0;
@@ -54,8 +59,8 @@ protected:
     };
     // Changes the settings; the URLs were checked already.
     virtual QCoro::Task<void> applySettings(Endpoint http, Endpoint socks) = 0;
-    // Turns them off; must not throw.
-    virtual QCoro::Task<void> clearSettings() = 0;
+    // Turns them off; true when every change succeeded. Must not throw.
+    virtual QCoro::Task<bool> clearSettings() = 0;
 
     CommandRunner &runner() { return *m_runner; }
 

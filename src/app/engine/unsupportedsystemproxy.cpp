@@ -15,9 +15,10 @@ QCoro::Task<void> UnsupportedSystemProxy::applySettings(Endpoint, Endpoint)
     co_return;
 }
 
-QCoro::Task<void> UnsupportedSystemProxy::clearSettings()
+QCoro::Task<bool> UnsupportedSystemProxy::clearSettings()
 {
-    co_return;
+    // Nothing was ever set here.
+    co_return true;
 }
 
 }

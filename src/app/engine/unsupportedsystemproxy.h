@@ -17,7 +17,7 @@ public:
 
 protected:
     QCoro::Task<void> applySettings(Endpoint http, Endpoint socks) override;
-    QCoro::Task<void> clearSettings() override;
+    QCoro::Task<bool> clearSettings() override;
 };
 
 }

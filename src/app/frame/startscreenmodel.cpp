@@ -9,6 +9,7 @@
 #include "storage/settings.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoroTimer>
 
@@ -32,7 +33,11 @@ void StartScreenModel::start()
 {
     if (m_started)
         return;
-    run();
+    m_started = true;
+    emit startedChanged();
+    // The pause is a timer of the model's own: when the screen goes away
+    // first, the pause goes with it and nothing is left waiting behind.
+    QTimer::singleShot(FrameTimings::current().startScreenDelay, this, [this] { navigate(); });
 }
 
 QCoro::Task<void> StartScreenModel::run()
@@ -44,9 +49,13 @@ QCoro::Task<void> StartScreenModel::run()
 
     QPointer<StartScreenModel> self(this);
     co_await QCoro::sleepFor(FrameTimings::current().startScreenDelay);
-    if (!self)
-        co_return;
+    if (self)
+        self->navigate();
+}
 
+void StartScreenModel::navigate()
+{
+    QPointer<StartScreenModel> self(this);
     const bool onboarded = CacheUtil::getBool(QString::fromLatin1(Keys::ONBOARDED), false);
     const Target target = decide(WebHelper::getLogin(), onboarded);
     Navigator *navigator = m_navigator ? m_navigator : Application::navigator();

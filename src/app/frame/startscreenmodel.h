@@ -30,6 +30,7 @@ public:
 
     // Called once the screen's first frame is on screen. Later calls do nothing.
     Q_INVOKABLE void start();
+    // The same pause and decision, awaitable.
     QCoro::Task<void> run();
 
 signals:
@@ -37,6 +38,8 @@ signals:
     void navigated(tovana::StartScreenModel::Target target);
 
 private:
+    void navigate();
+
     Navigator *m_navigator = nullptr;
     bool m_started = false;
 };

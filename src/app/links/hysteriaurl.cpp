@@ -26,7 +26,7 @@ std::map<std::string, std::string> HysteriaURL::qMap() const
 
 ordered_json HysteriaURL::hysteriaSettings() const
 {
-    ordered_json s = ordered_json::object();
+    ordered_json s = jsonObject(6);
     s["auth"] = _username;
     s["down"] = param(_query, "down", "");
     s["up"] = param(_query, "up", "");
@@ -38,7 +38,7 @@ ordered_json HysteriaURL::hysteriaSettings() const
         if (!obfsParam.empty())
             s["obfsParam"] = obfsParam;
     } else if (!obfs.empty()) {
-        ordered_json o = ordered_json::object();
+        ordered_json o = jsonObject(2);
         o["type"] = obfs;
         const std::string password = param(_query, "obfs-password", "");
         if (!password.empty())
@@ -51,7 +51,7 @@ ordered_json HysteriaURL::hysteriaSettings() const
 
 ordered_json HysteriaURL::tlsSettings() const
 {
-    ordered_json tls = ordered_json::object();
+    ordered_json tls = jsonObject(6);
     const std::string pcs = param(_query, "pcs", "");
     if (!pcs.empty())
         tls["pinnedPeerCertSha256"] = pcs;
@@ -76,28 +76,28 @@ ordered_json HysteriaURL::tlsSettings() const
 
 ordered_json HysteriaURL::outbound1() const
 {
-    ordered_json settings = ordered_json::object();
+    ordered_json settings = jsonObject(3);
     settings["address"] = address();
     settings["port"] = port();
     settings["version"] = _version;
 
-    ordered_json happyEyeballs = ordered_json::object();
+    ordered_json happyEyeballs = jsonObject(4);
     happyEyeballs["interleave"] = 2;
     happyEyeballs["maxConcurrentTry"] = 4;
     happyEyeballs["prioritizeIPv6"] = false;
     happyEyeballs["tryDelayMs"] = 250;
-    ordered_json sockopt = ordered_json::object();
+    ordered_json sockopt = jsonObject(2);
     sockopt["domainStrategy"] = "UseIP";
     sockopt["happyEyeballs"] = std::move(happyEyeballs);
 
-    ordered_json stream = ordered_json::object();
+    ordered_json stream = jsonObject(5);
     stream["hysteriaSettings"] = hysteriaSettings();
     stream["network"] = "hysteria";
     stream["security"] = "tls";
     stream["sockopt"] = std::move(sockopt);
     stream["tlsSettings"] = tlsSettings();
 
-    ordered_json outbound = ordered_json::object();
+    ordered_json outbound = jsonObject(4);
     outbound["protocol"] = "hysteria";
     outbound["settings"] = std::move(settings);
     outbound["streamSettings"] = std::move(stream);

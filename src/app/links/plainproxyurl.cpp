@@ -29,22 +29,32 @@ PlainProxyURL::PlainProxyURL(const std::string &url, std::string_view prefix, co
 
 ordered_json PlainProxyURL::outbound1() const
 {
-    ordered_json server = ordered_json::object();
+    return proxyOutbound(streamSetting.value());
+}
+
+ordered_json PlainProxyURL::takeOutbound1()
+{
+    return proxyOutbound(streamSetting.take());
+}
+
+ordered_json PlainProxyURL::proxyOutbound(ordered_json streamSettings) const
+{
+    ordered_json server = jsonObject(4);
     server["address"] = address();
     server["level"] = 8;
     server["port"] = port();
     if (!_username.empty() && !_password.empty()) {
-        ordered_json user = ordered_json::object();
+        ordered_json user = jsonObject(3);
         user["level"] = 8;
         user["user"] = _username;
         user["pass"] = _password;
         server["users"] = ordered_json::array({std::move(user)});
     }
 
-    ordered_json outbound = ordered_json::object();
+    ordered_json outbound = jsonObject(4);
     outbound["protocol"] = _protocol;
     outbound["settings"] = {{"servers", ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = streamSetting;
+    outbound["streamSettings"] = std::move(streamSettings);
     outbound["tag"] = "proxy";
     return outbound;
 }

@@ -9,6 +9,7 @@ namespace tovana {
 class PlainProxyURL : public UriLinkURL {
 public:
     nlohmann::ordered_json outbound1() const override;
+    nlohmann::ordered_json takeOutbound1() override;
 
     const std::string &username() const { return _username; }
     const std::string &password() const { return _password; }
@@ -18,6 +19,9 @@ protected:
                   std::string protocol);
 
 private:
+    // The outbound around the given stream settings.
+    nlohmann::ordered_json proxyOutbound(nlohmann::ordered_json streamSettings) const;
+
     std::string _protocol;
     std::string _username;
     std::string _password;

@@ -72,13 +72,23 @@ ShadowSocksURL::ShadowSocksURL(const std::string &url)
 
 ordered_json ShadowSocksURL::outbound1() const
 {
-    ordered_json server = ordered_json::object();
+    return proxyOutbound(commonStreamSettings());
+}
+
+ordered_json ShadowSocksURL::takeOutbound1()
+{
+    return proxyOutbound(takeCommonStreamSettings());
+}
+
+ordered_json ShadowSocksURL::proxyOutbound(ordered_json streamSettings) const
+{
+    ordered_json server = jsonObject(5);
     server["address"] = address();
     server["method"] = _method;
     server["password"] = _password;
     server["port"] = port();
     server["level"] = 8;
-    return streamOutbound("shadowsocks", "servers", std::move(server));
+    return streamOutbound("shadowsocks", "servers", std::move(server), std::move(streamSettings));
 }
 
 }

@@ -11,6 +11,7 @@ public:
     explicit ShadowSocksURL(const std::string &url);
 
     nlohmann::ordered_json outbound1() const override;
+    nlohmann::ordered_json takeOutbound1() override;
 
     const std::string &method() const { return _method; }
     const std::string &password() const { return _password; }
@@ -19,6 +20,9 @@ public:
     static bool _isValidMethod(const std::string &method);
 
 private:
+    // The outbound around the given stream settings.
+    nlohmann::ordered_json proxyOutbound(nlohmann::ordered_json streamSettings) const;
+
     std::string _method = "none";
     std::string _password;
 };

@@ -19,7 +19,17 @@ TrojanURL::TrojanURL(const std::string &url)
 
 ordered_json TrojanURL::outbound1() const
 {
-    ordered_json server = ordered_json::object();
+    return proxyOutbound(commonStreamSettings());
+}
+
+ordered_json TrojanURL::takeOutbound1()
+{
+    return proxyOutbound(takeCommonStreamSettings());
+}
+
+ordered_json TrojanURL::proxyOutbound(ordered_json streamSettings) const
+{
+    ordered_json server = jsonObject(5);
     server["address"] = address();
     server["port"] = port();
     // The password goes to the core exactly as written in the link.
@@ -27,7 +37,7 @@ ordered_json TrojanURL::outbound1() const
     server["level"] = textcodec::parseInt(param(_query, "level", "")).value_or(8);
     if (!_flow.empty())
         server["flow"] = _flow;
-    return streamOutbound("trojan", "servers", std::move(server));
+    return streamOutbound("trojan", "servers", std::move(server), std::move(streamSettings));
 }
 
 }

@@ -2,7 +2,9 @@
 
 #include "links/textcodec.h"
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tovana {
 
@@ -50,7 +52,7 @@ ordered_json splitToArray(const std::string &text)
 
 ordered_json hostHeaders(const std::string &host)
 {
-    ordered_json headers = ordered_json::object();
+    ordered_json headers = jsonObject(1);
     if (!host.empty())
         headers["Host"] = host;
     return headers;
@@ -61,10 +63,34 @@ std::string firstPiece(const std::string &hosts)
     return hosts.substr(0, hosts.find(','));
 }
 
-// The sections every link starts from; built once, copied per link.
+// The sections every link starts from; built once and shared by every link
+// until it changes one. The `clean` copies are the same without nulls.
 struct Sections {
     ordered_json httpInbound, socksInbound, log, directOutbound, blackholeOutbound, dns, routing, streamSetting;
+    ordered_json policy;
+    struct {
+        ordered_json httpInbound, socksInbound, log, directOutbound, blackholeOutbound, dns, routing;
+    } clean;
 };
+
+ordered_json makePolicy()
+{
+    ordered_json level8 = ordered_json::object();
+    level8["connIdle"] = 300;
+    level8["downlinkOnly"] = 1;
+    level8["handshake"] = 4;
+    level8["uplinkOnly"] = 1;
+    ordered_json system = ordered_json::object();
+    system["statsInboundUplink"] = true;
+    system["statsInboundDownlink"] = true;
+    system["statsOutboundUplink"] = true;
+    system["statsOutboundDownlink"] = true;
+    ordered_json policy = ordered_json::object();
+    policy["levels"] = ordered_json::object();
+    policy["levels"]["8"] = std::move(level8);
+    policy["system"] = std::move(system);
+    return policy;
+}
 
 Sections makeSections()
 {
@@ -123,6 +149,15 @@ Sections makeSections()
     routing["balancers"] = ordered_json::array();
 
     streamSetting = streamTemplate();
+
+    t.policy = makePolicy();
+    t.clean.httpInbound = V2RayURL::removeNulls(httpInbound);
+    t.clean.socksInbound = V2RayURL::removeNulls(socksInbound);
+    t.clean.log = V2RayURL::removeNulls(log);
+    t.clean.directOutbound = V2RayURL::removeNulls(directOutbound);
+    t.clean.blackholeOutbound = V2RayURL::removeNulls(blackholeOutbound);
+    t.clean.dns = V2RayURL::removeNulls(dns);
+    t.clean.routing = V2RayURL::removeNulls(routing);
     return t;
 }
 
@@ -135,14 +170,14 @@ const Sections &sections()
 }
 
 V2RayURL::V2RayURL(std::string url)
-    : httpInbound(sections().httpInbound)
-    , socksInbound(sections().socksInbound)
-    , log(sections().log)
-    , directOutbound(sections().directOutbound)
-    , blackholeOutbound(sections().blackholeOutbound)
-    , dns(sections().dns)
-    , routing(sections().routing)
-    , streamSetting(sections().streamSetting)
+    : httpInbound(&sections().httpInbound)
+    , socksInbound(&sections().socksInbound)
+    , log(&sections().log)
+    , directOutbound(&sections().directOutbound)
+    , blackholeOutbound(&sections().blackholeOutbound)
+    , dns(&sections().dns)
+    , routing(&sections().routing)
+    , streamSetting(&sections().streamSetting)
     , _url(std::move(url))
 {
 }
@@ -168,35 +203,67 @@ bool V2RayURL::allowInsecure() const
     return it->second == "1" || textcodec::toLower(it->second) == "true";
 }
 
+ordered_json V2RayURL::takeOutbound1()
+{
+    return outbound1();
+}
+
 ordered_json V2RayURL::fullConfiguration() const
 {
-    ordered_json config = ordered_json::object();
+    ordered_json config = jsonObject(7);
     config["stats"] = ordered_json::object();
+    config["policy"] = sections().policy;
+    config["log"] = log.value();
+    config["inbounds"] = ordered_json::array({socksInbound.value(), httpInbound.value()});
+    config["outbounds"] = ordered_json::array({outbound1(), directOutbound.value(), blackholeOutbound.value()});
+    config["dns"] = dns.value();
+    config["routing"] = routing.value();
+    return config;
+}
 
-    static const ordered_json policy = [] {
-        ordered_json level8 = ordered_json::object();
-        level8["connIdle"] = 300;
-        level8["downlinkOnly"] = 1;
-        level8["handshake"] = 4;
-        level8["uplinkOnly"] = 1;
-        ordered_json system = ordered_json::object();
-        system["statsInboundUplink"] = true;
-        system["statsInboundDownlink"] = true;
-        system["statsOutboundUplink"] = true;
-        system["statsOutboundDownlink"] = true;
-        ordered_json policy = ordered_json::object();
-        policy["levels"] = ordered_json::object();
-        policy["levels"]["8"] = std::move(level8);
-        policy["system"] = std::move(system);
-        return policy;
-    }();
-    config["policy"] = policy;
+namespace {
 
-    config["log"] = log;
-    config["inbounds"] = ordered_json::array({socksInbound, httpInbound});
-    config["outbounds"] = ordered_json::array({outbound1(), directOutbound, blackholeOutbound});
-    config["dns"] = dns;
-    config["routing"] = routing;
+// A section without nulls: the prepared copy while it is the default.
+ordered_json cleanSection(const JsonSection &section, const ordered_json &cleanDefault)
+{
+    return section.isDefault() ? cleanDefault : V2RayURL::removeNulls(section.value());
+}
+
+void putUnlessNull(ordered_json &object, const char *key, ordered_json value)
+{
+    if (!value.is_null())
+        object[key] = std::move(value);
+}
+
+void pushUnlessNull(ordered_json &array, ordered_json value)
+{
+    if (!value.is_null())
+        array.push_back(std::move(value));
+}
+
+}
+
+ordered_json V2RayURL::fullConfigurationWithoutNulls() const
+{
+    // removeNulls(fullConfiguration()) without building the nulls first.
+    const auto &clean = sections().clean;
+    ordered_json config = jsonObject(7);
+    config["stats"] = ordered_json::object();
+    config["policy"] = sections().policy;
+    putUnlessNull(config, "log", cleanSection(log, clean.log));
+    ordered_json inbounds = ordered_json::array();
+    pushUnlessNull(inbounds, cleanSection(socksInbound, clean.socksInbound));
+    pushUnlessNull(inbounds, cleanSection(httpInbound, clean.httpInbound));
+    config["inbounds"] = std::move(inbounds);
+    ordered_json outbounds = ordered_json::array();
+    ordered_json proxy = outbound1();
+    removeNullsInPlace(proxy);
+    pushUnlessNull(outbounds, std::move(proxy));
+    pushUnlessNull(outbounds, cleanSection(directOutbound, clean.directOutbound));
+    pushUnlessNull(outbounds, cleanSection(blackholeOutbound, clean.blackholeOutbound));
+    config["outbounds"] = std::move(outbounds);
+    putUnlessNull(config, "dns", cleanSection(dns, clean.dns));
+    putUnlessNull(config, "routing", cleanSection(routing, clean.routing));
     return config;
 }
 
@@ -204,34 +271,64 @@ std::string V2RayURL::getFullConfiguration() const
 {
     // Every text in the configuration was checked as UTF-8 on the way in;
     // "replace" only guards a caller who put raw bytes into a section.
-    return removeNulls(fullConfiguration()).dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    return fullConfigurationWithoutNulls().dump(2, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 ordered_json V2RayURL::removeNulls(const ordered_json &value)
 {
     if (value.is_object()) {
         ordered_json result = ordered_json::object();
+        auto &entries = result.get_ref<ordered_json::object_t &>();
+        entries.reserve(value.size());
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (it->is_null())
                 continue;
-            ordered_json cleaned = removeNulls(*it);
-            if (!cleaned.is_null())
-                result[it.key()] = std::move(cleaned);
+            // Keys of an object are unique: appended without a lookup.
+            entries.emplace_back(it.key(), removeNulls(*it));
         }
         return result;
     }
     if (value.is_array()) {
         ordered_json result = ordered_json::array();
+        auto &items = result.get_ref<ordered_json::array_t &>();
+        items.reserve(value.size());
         for (const auto &item : value) {
-            if (item.is_null())
-                continue;
-            ordered_json cleaned = removeNulls(item);
-            if (!cleaned.is_null())
-                result.push_back(std::move(cleaned));
+            if (!item.is_null())
+                items.push_back(removeNulls(item));
         }
         return result;
     }
     return value;
+}
+
+void V2RayURL::removeNullsInPlace(ordered_json &value)
+{
+    if (value.is_object()) {
+        auto &entries = value.get_ref<ordered_json::object_t &>();
+        bool anyNull = false;
+        for (auto &entry : entries) {
+            if (entry.second.is_null())
+                anyNull = true;
+            else
+                removeNullsInPlace(entry.second);
+        }
+        if (!anyNull)
+            return;
+        ordered_json::object_t kept;
+        kept.reserve(entries.size());
+        for (auto &entry : entries) {
+            if (!entry.second.is_null())
+                kept.emplace_back(entry.first, std::move(entry.second));
+        }
+        entries.swap(kept);
+        return;
+    }
+    if (value.is_array()) {
+        auto &items = value.get_ref<ordered_json::array_t &>();
+        std::erase_if(items, [](const ordered_json &item) { return item.is_null(); });
+        for (auto &item : items)
+            removeNullsInPlace(item);
+    }
 }
 
 std::string V2RayURL::populateTransportSettings(const std::string &type,
@@ -245,21 +342,22 @@ std::string V2RayURL::populateTransportSettings(const std::string &type,
                                                 const std::optional<std::string> &serviceName)
 {
     try {
+        ordered_json &stream = streamSetting.edit();
         for (const char *k : {"tcpSettings", "wsSettings", "httpSettings", "grpcSettings", "kcpSettings",
                               "quicSettings", "httpupgradeSettings", "splithttpSettings", "xhttpSettings"})
-            streamSetting.erase(k);
-        streamSetting["network"] = type;
+            stream.erase(k);
+        stream["network"] = type;
 
         const std::string h = textcodec::trim(host.value_or(std::string()));
         const std::string p = textcodec::trim(path.value_or(std::string()));
         const std::string pathOrRoot = p.empty() ? std::string("/") : p;
 
         if (type == "tcp") {
-            ordered_json header = ordered_json::object();
+            ordered_json header = jsonObject(2);
             if (headerType && *headerType == "http") {
-                ordered_json request = ordered_json::object();
+                ordered_json request = jsonObject(4);
                 request["path"] = p.empty() ? ordered_json::array({"/"}) : splitToArray(p);
-                ordered_json headers = ordered_json::object();
+                ordered_json headers = jsonObject(2);
                 headers["Host"] = h.empty() ? ordered_json::array() : splitToArray(h);
                 headers["User-Agent"] = ordered_json::array({"Mozilla/5.0"});
                 request["headers"] = std::move(headers);
@@ -267,15 +365,15 @@ std::string V2RayURL::populateTransportSettings(const std::string &type,
                 request["method"] = "GET";
                 header["type"] = "http";
                 header["request"] = std::move(request);
-                streamSetting["tcpSettings"] = {{"header", std::move(header)}};
+                stream["tcpSettings"] = {{"header", std::move(header)}};
                 return h.empty() ? std::string() : firstPiece(h);
             }
             header["type"] = "none";
-            streamSetting["tcpSettings"] = {{"header", std::move(header)}};
+            stream["tcpSettings"] = {{"header", std::move(header)}};
             return h;
         }
         if (type == "kcp") {
-            ordered_json kcp = ordered_json::object();
+            ordered_json kcp = jsonObject(7);
             kcp["mtu"] = 1350;
             kcp["tti"] = 50;
             kcp["uplinkCapacity"] = 12;
@@ -286,53 +384,53 @@ std::string V2RayURL::populateTransportSettings(const std::string &type,
                 kcp["seed"] = *seed;
             else
                 kcp["seed"] = nullptr;
-            streamSetting["kcpSettings"] = std::move(kcp);
+            stream["kcpSettings"] = std::move(kcp);
             return std::string();
         }
         if (type == "ws") {
-            ordered_json ws = ordered_json::object();
+            ordered_json ws = jsonObject(2);
             ws["path"] = pathOrRoot;
             ws["headers"] = hostHeaders(h);
-            streamSetting["wsSettings"] = std::move(ws);
+            stream["wsSettings"] = std::move(ws);
             return h;
         }
         if (type == "http" || type == "h2") {
-            streamSetting["network"] = "http";
-            ordered_json http = ordered_json::object();
+            stream["network"] = "http";
+            ordered_json http = jsonObject(2);
             http["host"] = h.empty() ? ordered_json::array() : splitToArray(h);
             http["path"] = pathOrRoot;
-            streamSetting["httpSettings"] = std::move(http);
+            stream["httpSettings"] = std::move(http);
             return h.empty() ? std::string() : firstPiece(h);
         }
         if (type == "quic") {
-            ordered_json quic = ordered_json::object();
+            ordered_json quic = jsonObject(3);
             quic["security"] = quicSecurity.value_or("none");
             quic["key"] = key.value_or("");
             quic["header"] = {{"type", headerType.value_or("none")}};
-            streamSetting["quicSettings"] = std::move(quic);
+            stream["quicSettings"] = std::move(quic);
             return std::string();
         }
         if (type == "grpc") {
-            ordered_json grpc = ordered_json::object();
+            ordered_json grpc = jsonObject(2);
             grpc["serviceName"] = serviceName.value_or("");
             grpc["multiMode"] = mode && *mode == "multi";
-            streamSetting["grpcSettings"] = std::move(grpc);
+            stream["grpcSettings"] = std::move(grpc);
             return h;
         }
         if (type == "httpupgrade" || type == "splithttp") {
-            ordered_json upgrade = ordered_json::object();
+            ordered_json upgrade = jsonObject(3);
             upgrade["path"] = pathOrRoot;
             upgrade["host"] = h;
             upgrade["headers"] = hostHeaders(h);
-            streamSetting[type == "httpupgrade" ? "httpupgradeSettings" : "splithttpSettings"] = std::move(upgrade);
+            stream[type == "httpupgrade" ? "httpupgradeSettings" : "splithttpSettings"] = std::move(upgrade);
             return h;
         }
         if (type == "xhttp") {
-            ordered_json xhttp = ordered_json::object();
+            ordered_json xhttp = jsonObject(3);
             xhttp["path"] = pathOrRoot;
             xhttp["host"] = h;
             xhttp["mode"] = mode.value_or("auto");
-            streamSetting["xhttpSettings"] = std::move(xhttp);
+            stream["xhttpSettings"] = std::move(xhttp);
             return h;
         }
         return std::string();
@@ -351,18 +449,19 @@ void V2RayURL::populateTlsSettings(const std::optional<std::string> &security,
                                    const std::optional<std::string> &shortId,
                                    const std::optional<std::string> &spiderX)
 {
-    streamSetting.erase("tlsSettings");
-    streamSetting.erase("realitySettings");
+    ordered_json &stream = streamSetting.edit();
+    stream.erase("tlsSettings");
+    stream.erase("realitySettings");
     if (!security || security->empty()) {
-        streamSetting["security"] = "none";
+        stream["security"] = "none";
         return;
     }
-    streamSetting["security"] = *security;
+    stream["security"] = *security;
     auto optionalText = [](const std::optional<std::string> &v) -> ordered_json {
         return v ? ordered_json(*v) : ordered_json(nullptr);
     };
     if (*security == "tls") {
-        ordered_json tls = ordered_json::object();
+        ordered_json tls = jsonObject(6);
         tls["serverName"] = (sni && !sni->empty()) ? ordered_json(*sni) : ordered_json(nullptr);
         if (pinnedPeerCertSha256 && !pinnedPeerCertSha256->empty())
             tls["pinnedPeerCertSha256"] = *pinnedPeerCertSha256;
@@ -371,46 +470,87 @@ void V2RayURL::populateTlsSettings(const std::optional<std::string> &security,
         tls["fingerprint"] = fingerprint.value_or("chrome");
         tls["alpn"] = (alpn && !alpn->empty()) ? splitToArray(*alpn) : ordered_json(nullptr);
         tls["show"] = false;
-        streamSetting["tlsSettings"] = std::move(tls);
+        stream["tlsSettings"] = std::move(tls);
     } else if (*security == "reality") {
-        ordered_json reality = ordered_json::object();
+        ordered_json reality = jsonObject(6);
         reality["serverName"] = optionalText(sni);
         reality["fingerprint"] = fingerprint.value_or("chrome");
         reality["publicKey"] = optionalText(publicKey);
         reality["shortId"] = optionalText(shortId);
         reality["spiderX"] = optionalText(spiderX);
         reality["show"] = false;
-        streamSetting["realitySettings"] = std::move(reality);
+        stream["realitySettings"] = std::move(reality);
     }
 }
 
-ordered_json V2RayURL::streamOutbound(const char *protocol, const char *listKey, ordered_json server) const
+ordered_json V2RayURL::streamOutbound(const char *protocol, const char *listKey, ordered_json server,
+                                      ordered_json streamSettings)
 {
-    ordered_json outbound = ordered_json::object();
+    ordered_json settings = jsonObject(1);
+    settings[listKey] = ordered_json::array({std::move(server)});
+    ordered_json outbound = jsonObject(6);
     outbound["tag"] = "proxy";
     outbound["protocol"] = protocol;
-    outbound["settings"] = {{listKey, ordered_json::array({std::move(server)})}};
-    outbound["streamSettings"] = commonStreamSettings();
+    outbound["settings"] = std::move(settings);
+    outbound["streamSettings"] = std::move(streamSettings);
     outbound["proxySettings"] = nullptr;
     outbound["sendThrough"] = nullptr;
     return outbound;
 }
 
-ordered_json V2RayURL::commonStreamSettings() const
+namespace {
+
+constexpr const char *kSettingsKeys[] = {"tlsSettings",  "realitySettings",     "tcpSettings",       "wsSettings",
+                                         "httpSettings", "grpcSettings",        "kcpSettings",       "quicSettings",
+                                         "httpupgradeSettings", "splithttpSettings", "xhttpSettings"};
+
+// The common stream settings of `stream`; `take` moves the settings objects out.
+template <typename Stream>
+ordered_json commonStream(Stream &stream, bool take)
 {
     ordered_json s = ordered_json::object();
-    s["network"] = streamSetting.contains("network") ? streamSetting["network"] : ordered_json(nullptr);
-    const auto security = streamSetting.find("security");
-    s["security"] = (security != streamSetting.end() && !security->is_null()) ? *security : ordered_json("");
-    s["sockopt"] = nullptr;
-    for (const char *k : {"tlsSettings", "realitySettings", "tcpSettings", "wsSettings", "httpSettings",
-                          "grpcSettings", "kcpSettings", "quicSettings", "httpupgradeSettings", "splithttpSettings",
-                          "xhttpSettings"}) {
-        const auto it = streamSetting.find(k);
-        if (it != streamSetting.end() && !it->is_null())
-            s[k] = *it;
+    if (!stream.is_object()) {
+        // Only a caller that replaced streamSetting gets here.
+        s["network"] = nullptr;
+        s["security"] = "";
+        s["sockopt"] = nullptr;
+        return s;
+    }
+    auto &entries = s.get_ref<ordered_json::object_t &>();
+    entries.reserve(5);
+    const auto network = stream.find("network");
+    entries.emplace_back("network", network != stream.end() ? ordered_json(*network) : ordered_json(nullptr));
+    const auto security = stream.find("security");
+    entries.emplace_back("security", (security != stream.end() && !security->is_null()) ? ordered_json(*security)
+                                                                                          : ordered_json(""));
+    entries.emplace_back("sockopt", nullptr);
+    for (const char *k : kSettingsKeys) {
+        const auto it = stream.find(k);
+        if (it == stream.end() || it->is_null())
+            continue;
+        if constexpr (std::is_const_v<Stream>)
+            entries.emplace_back(k, *it);
+        else if (take)
+            entries.emplace_back(k, std::move(*it));
+        else
+            entries.emplace_back(k, *it);
     }
     return s;
+}
+
+}
+
+ordered_json V2RayURL::commonStreamSettings() const
+{
+    return commonStream(streamSetting.value(), false);
+}
+
+ordered_json V2RayURL::takeCommonStreamSettings()
+{
+    if (streamSetting.isDefault())
+        return commonStream(streamSetting.value(), false);
+    ordered_json stream = streamSetting.take();
+    return commonStream(stream, true);
 }
 
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "links/jsonsection.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -33,6 +35,11 @@ public:
     virtual int port() const = 0;
     // The proxy outbound, tag "proxy" (may hold nulls; removeNulls cleans it).
     virtual nlohmann::ordered_json outbound1() const = 0;
+    // outbound1() for a caller that drops the link afterwards: what the link
+    // holds moves into the outbound instead of being copied, and
+    // streamSetting is spent (it reads as null). The result is equal to what
+    // outbound1() would have returned.
+    virtual nlohmann::ordered_json takeOutbound1();
     // Text map read by allowInsecure(); empty unless a kind says otherwise.
     virtual std::map<std::string, std::string> qMap() const;
 
@@ -41,11 +48,15 @@ public:
 
     // The whole configuration: stats, policy, log, inbounds, outbounds, dns, routing.
     nlohmann::ordered_json fullConfiguration() const;
+    // removeNulls(fullConfiguration()), built without the nulls in the first place.
+    nlohmann::ordered_json fullConfigurationWithoutNulls() const;
     // fullConfiguration() without nulls, as JSON text indented by two spaces.
     std::string getFullConfiguration() const;
 
     // A copy of the value with every null removed from objects and arrays, recursively.
     static nlohmann::ordered_json removeNulls(const nlohmann::ordered_json &value);
+    // The same in place: nothing left is copied, only moved.
+    static void removeNullsInPlace(nlohmann::ordered_json &value);
 
     // Fills the transport part of streamSetting; returns the effective host ("" when none).
     std::string populateTransportSettings(const std::string &type,
@@ -71,16 +82,19 @@ public:
 
     // The "streamSettings" object shared by the VMess, VLESS, Trojan and Shadowsocks outbounds.
     nlohmann::ordered_json commonStreamSettings() const;
+    // The same, moving the settings objects out of streamSetting (which is spent).
+    nlohmann::ordered_json takeCommonStreamSettings();
 
-    // Configuration sections, in declaration order.
-    nlohmann::ordered_json httpInbound;
-    nlohmann::ordered_json socksInbound;
-    nlohmann::ordered_json log;
-    nlohmann::ordered_json directOutbound;
-    nlohmann::ordered_json blackholeOutbound;
-    nlohmann::ordered_json dns;
-    nlohmann::ordered_json routing;
-    nlohmann::ordered_json streamSetting;
+    // Configuration sections, in declaration order. Each reads the fixed
+    // default shared by every link until it is changed or replaced.
+    JsonSection httpInbound;
+    JsonSection socksInbound;
+    JsonSection log;
+    JsonSection directOutbound;
+    JsonSection blackholeOutbound;
+    JsonSection dns;
+    JsonSection routing;
+    JsonSection streamSetting;
 
 protected:
     explicit V2RayURL(std::string url);
@@ -88,8 +102,9 @@ protected:
     // The proxy outbound of the kinds that carry the common stream settings:
     // "tag", "protocol", "settings" (one server under listKey: "vnext" or
     // "servers"), "streamSettings", "proxySettings", "sendThrough".
-    nlohmann::ordered_json streamOutbound(const char *protocol, const char *listKey,
-                                          nlohmann::ordered_json server) const;
+    static nlohmann::ordered_json streamOutbound(const char *protocol, const char *listKey,
+                                                 nlohmann::ordered_json server,
+                                                 nlohmann::ordered_json streamSettings);
 
 private:
     std::string _url;

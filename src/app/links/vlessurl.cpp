@@ -18,18 +18,28 @@ VlessURL::VlessURL(const std::string &url)
 
 ordered_json VlessURL::outbound1() const
 {
-    ordered_json user = ordered_json::object();
+    return proxyOutbound(commonStreamSettings());
+}
+
+ordered_json VlessURL::takeOutbound1()
+{
+    return proxyOutbound(takeCommonStreamSettings());
+}
+
+ordered_json VlessURL::proxyOutbound(ordered_json streamSettings) const
+{
+    ordered_json user = jsonObject(5);
     user["id"] = uri().userInfo().empty() ? std::string("unknown-id") : uri().userInfo();
     user["level"] = textcodec::parseInt(param(_query, "level", "")).value_or(8);
     user["security"] = param(_query, "security", "auto");
     user["encryption"] = param(_query, "encryption", "none");
     user["flow"] = param(_query, "flow", "");
 
-    ordered_json server = ordered_json::object();
+    ordered_json server = jsonObject(3);
     server["address"] = address();
     server["port"] = port();
     server["users"] = ordered_json::array({std::move(user)});
-    return streamOutbound("vless", "vnext", std::move(server));
+    return streamOutbound("vless", "vnext", std::move(server), std::move(streamSettings));
 }
 
 }

@@ -114,17 +114,27 @@ int VmessURL::port() const
 
 ordered_json VmessURL::outbound1() const
 {
-    ordered_json user = ordered_json::object();
+    return proxyOutbound(commonStreamSettings());
+}
+
+ordered_json VmessURL::takeOutbound1()
+{
+    return proxyOutbound(takeCommonStreamSettings());
+}
+
+ordered_json VmessURL::proxyOutbound(ordered_json streamSettings) const
+{
+    ordered_json user = jsonObject(4);
     user["id"] = field("id");
     user["alterId"] = textcodec::parseInt(field("aid")).value_or(0);
     user["security"] = field("scy", "auto");
     user["level"] = textcodec::parseInt(field("level")).value_or(8);
 
-    ordered_json server = ordered_json::object();
+    ordered_json server = jsonObject(3);
     server["address"] = address();
     server["port"] = port();
     server["users"] = ordered_json::array({std::move(user)});
-    return streamOutbound("vmess", "vnext", std::move(server));
+    return streamOutbound("vmess", "vnext", std::move(server), std::move(streamSettings));
 }
 
 }

@@ -13,6 +13,7 @@ public:
     std::string address() const override;
     int port() const override;
     nlohmann::ordered_json outbound1() const override;
+    nlohmann::ordered_json takeOutbound1() override;
 
     // The decoded JSON object of the link.
     const nlohmann::json &rawConfig() const { return _rawConfig; }
@@ -22,6 +23,9 @@ public:
     static std::string _stringValue(const nlohmann::json &value, const std::string &defaultValue = std::string());
 
 private:
+    // The outbound around the given stream settings.
+    nlohmann::ordered_json proxyOutbound(nlohmann::ordered_json streamSettings) const;
+
     std::string field(const char *key, const std::string &defaultValue = std::string()) const;
 
     nlohmann::json _rawConfig;

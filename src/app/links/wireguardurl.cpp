@@ -44,7 +44,7 @@ ordered_json WireGuardURL::outbound1() const
     // An IPv6 host keeps its brackets in the endpoint so that the port stays separate.
     const std::string endpointHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
 
-    ordered_json peer = ordered_json::object();
+    ordered_json peer = jsonObject(5);
     peer["endpoint"] = endpointHost + ":" + std::to_string(port());
     peer["publicKey"] = _publicKey.value_or("");
     if (_presharedKey && !_presharedKey->empty())
@@ -53,7 +53,7 @@ ordered_json WireGuardURL::outbound1() const
     if (_keepAlive > 0)
         peer["keepAlive"] = _keepAlive;
 
-    ordered_json settings = ordered_json::object();
+    ordered_json settings = jsonObject(5);
     // Dual-stack peers list both interface addresses separated by ","; the core
     // wants one array item per address.
     ordered_json interfaceAddresses = ordered_json::array();
@@ -71,7 +71,7 @@ ordered_json WireGuardURL::outbound1() const
     settings["reserved"] = _reserved;
     settings["secretKey"] = _privateKey.value_or("");
 
-    ordered_json outbound = ordered_json::object();
+    ordered_json outbound = jsonObject(3);
     outbound["protocol"] = "wireguard";
     outbound["settings"] = std::move(settings);
     outbound["tag"] = "proxy";

@@ -139,6 +139,38 @@ std::optional<qint64> wholeNumber(const QVariant &v)
     }
 }
 
+// StrictBase64::encode written straight into the text, without a Base64 byte array in between.
+QString base64Text(const QByteArray &bytes)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString out((n + 2) / 3 * 4, Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8) | p[i + 2];
+        *o++ = QLatin1Char(kAlphabet[(v >> 18) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 6) & 63]);
+        *o++ = QLatin1Char(kAlphabet[v & 63]);
+    }
+    if (n - i == 1) {
+        const quint32 v = quint32(p[i]) << 16;
+        *o++ = QLatin1Char(kAlphabet[(v >> 18) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char('=');
+        *o++ = QLatin1Char('=');
+    } else if (n - i == 2) {
+        const quint32 v = (quint32(p[i]) << 16) | (quint32(p[i + 1]) << 8);
+        *o++ = QLatin1Char(kAlphabet[(v >> 18) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 6) & 63]);
+        *o++ = QLatin1Char('=');
+    }
+    return out;
+}
+
 std::optional<bool> boolean(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -227,7 +259,7 @@ bool CacheUtil::isSecretKey(const QString &name)
 
 QString CacheUtil::encode(const QString &plain)
 {
-    return StrictBase64::encode(cipher().encrypt(plain.toUtf8()));
+    return base64Text(cipher().encrypt(plain.toUtf8()));
 }
 
 std::optional<QString> CacheUtil::decode(const std::optional<QString> &stored)
@@ -325,11 +357,30 @@ nlohmann::ordered_json CacheUtil::getList()
 
 QCoro::Task<bool> CacheUtil::setList(const std::vector<Server> &list)
 {
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const Server &server : list)
-        array.push_back(server.toJson());
-    return setString(QString::fromLatin1(Keys::DATA_LIST),
-                     QString::fromStdString(array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    // The array of every server's JSON text, each written once straight into
+    // the stored text: the same bytes as an array of Server::toJson() strings
+    // dumped compactly with malformed UTF-8 replaced.
+    std::string text;
+    std::string entry;
+    text.reserve(list.size() * 320 + 2);
+    text.push_back('[');
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        entry.clear();
+        list[i].appendJson(entry);
+        if (i > 0)
+            text.push_back(',');
+        appendJsonString(text, entry);
+    }
+    text.push_back(']');
+
+    const QString name = QString::fromLatin1(Keys::DATA_LIST);
+    ensureOpen();
+    if (isSecretKey(name))
+        return setString(name, QString::fromStdString(text));
+    // The text is UTF-8 already: enciphered as it is, without a round trip through UTF-16.
+    const QString stored = base64Text(cipher().encrypt(QByteArray::fromRawData(text.data(), qsizetype(text.size()))));
+    text = {};
+    return state().prefs->setValue(storedKey(name), stored);
 }
 
 QCoro::Task<void> CacheUtil::removeKey()

@@ -46,6 +46,97 @@ std::optional<qint64> optionalWhole(const json &map, const char *key)
     return std::nullopt;
 }
 
+// Length of the well-formed UTF-8 sequence at p[0..left), 0 when malformed.
+std::size_t utf8Sequence(const unsigned char *p, std::size_t left)
+{
+    const unsigned char c = p[0];
+    std::size_t len;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (left < len || p[1] < lo || p[1] > hi)
+        return 0;
+    for (std::size_t k = 2; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return len;
+}
+
+void appendOptional(std::string &out, const std::optional<std::string> &value)
+{
+    if (value)
+        appendJsonString(out, *value);
+    else
+        out += "null";
+}
+
+}
+
+void appendJsonString(std::string &out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.reserve(start + text.size() + 2);
+    out.push_back('"');
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of bytes that need nothing go over in one piece.
+        std::size_t run = i;
+        while (run < n && p[run] >= 0x20 && p[run] < 0x80 && p[run] != '"' && p[run] != '\\')
+            ++run;
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == n)
+            break;
+        const unsigned char c = p[i];
+        if (c >= 0x80) {
+            const std::size_t len = utf8Sequence(p + i, n - i);
+            if (len == 0) {
+                // Malformed UTF-8: the library's own replacement rules decide.
+                out.resize(start);
+                out += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+                return;
+            }
+            out.append(text.data() + i, len);
+            i += len;
+            continue;
+        }
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0x0F]};
+            out.append(escape, sizeof escape);
+            break;
+        }
+        }
+        ++i;
+    }
+    out.push_back('"');
 }
 
 nlohmann::ordered_json Server::toMap() const
@@ -61,8 +152,29 @@ nlohmann::ordered_json Server::toMap() const
 
 std::string Server::toJson() const
 {
-    // Replace malformed UTF-8 instead of throwing; the share link is kept as far as it is text.
-    return toMap().dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    appendJson(out);
+    return out;
+}
+
+void Server::appendJson(std::string &out) const
+{
+    // The bytes of toMap().dump(-1, ' ', false, replace): malformed UTF-8 is
+    // replaced instead of throwing; the share link is kept as far as it is text.
+    out += "{\"name\":";
+    appendOptional(out, name);
+    out += ",\"info\":";
+    appendOptional(out, info);
+    out += ",\"data\":";
+    appendOptional(out, data);
+    out += ",\"flag\":";
+    appendOptional(out, flag);
+    out += ",\"ping\":";
+    if (ping)
+        out += std::to_string(*ping);
+    else
+        out += "null";
+    out += '}';
 }
 
 Server Server::fromJSON(const nlohmann::ordered_json &map)

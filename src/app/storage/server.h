@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovana {
@@ -22,6 +23,8 @@ struct Server {
     nlohmann::ordered_json toMap() const;
     // The JSON text of toMap().
     std::string toJson() const;
+    // Appends toJson() to `out` without building the map.
+    void appendJson(std::string &out) const;
     // Reads the four texts and the whole number; a missing key, null or a value
     // of another type leaves the field absent. Throws FormatError when `map` is
     // not a JSON object.
@@ -32,5 +35,9 @@ struct Server {
 
     bool operator==(const Server &) const = default;
 };
+
+// Appends `text` as a JSON string, byte for byte as nlohmann's
+// dump(-1, ' ', false, error_handler_t::replace) writes it.
+void appendJsonString(std::string &out, std::string_view text);
 
 }

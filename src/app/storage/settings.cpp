@@ -148,6 +148,10 @@ bool getIsAutoConnect() { return CacheUtil::getBool(key(Keys::IS_AUTO_CONNECT), 
 QCoro::Task<bool> setIsAutoConnect(bool b) { return CacheUtil::setBool(key(Keys::IS_AUTO_CONNECT), b); }
 bool getKeepInTray() { return CacheUtil::getBool(key(Keys::KEEP_IN_TRAY), false); }
 QCoro::Task<bool> setKeepInTray(bool b) { return CacheUtil::setBool(key(Keys::KEEP_IN_TRAY), b); }
+bool getSortByLatency() { return CacheUtil::getBool(key(Keys::SORT_BY_LATENCY), false); }
+QCoro::Task<bool> setSortByLatency(bool b) { return CacheUtil::setBool(key(Keys::SORT_BY_LATENCY), b); }
+bool getStartHidden() { return CacheUtil::getBool(key(Keys::START_HIDDEN), false); }
+QCoro::Task<bool> setStartHidden(bool b) { return CacheUtil::setBool(key(Keys::START_HIDDEN), b); }
 bool getIsAutoUpdateServer() { return CacheUtil::getBool(key(Keys::IS_AUTO_UPDATE_SERVER), true); }
 QCoro::Task<bool> setIsAutoUpdateServer(bool b) { return CacheUtil::setBool(key(Keys::IS_AUTO_UPDATE_SERVER), b); }
 bool getIsLoadBalanced() { return CacheUtil::getBool(key(Keys::IS_LOAD_BALANCED), false); }

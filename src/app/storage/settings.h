@@ -59,6 +59,12 @@ QCoro::Task<bool> setIsAutoConnect(bool b);
 // Keep running in the tray when the window is closed (default off).
 bool getKeepInTray();
 QCoro::Task<bool> setKeepInTray(bool b);
+// The server list in order of latency (default off: stored order).
+bool getSortByLatency();
+QCoro::Task<bool> setSortByLatency(bool b);
+// Started with the system, start in the tray without the window (default off).
+bool getStartHidden();
+QCoro::Task<bool> setStartHidden(bool b);
 bool getIsAutoUpdateServer();
 QCoro::Task<bool> setIsAutoUpdateServer(bool b);
 bool getIsLoadBalanced();

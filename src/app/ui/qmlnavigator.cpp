@@ -27,6 +27,7 @@ QString QmlNavigator::featureOf(const QString &screen)
         {QStringLiteral("SettingExPage"), QStringLiteral("settings")},
         {QStringLiteral("AboutPage"), QStringLiteral("about")},
         {QStringLiteral("WebViewWidgetCustom"), QStringLiteral("about")},
+        {QStringLiteral("LogViewPage"), QStringLiteral("logs")},
     };
     return features.value(screen);
 }

@@ -14,19 +14,107 @@ ServerFilterModel::ServerFilterModel(QObject *parent)
         connect(this, signal, this, &ServerFilterModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &ServerFilterModel::countChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, &ServerFilterModel::countChanged);
+    m_reorder.setSingleShot(true);
+    m_reorder.setInterval(std::chrono::milliseconds(400));
+    connect(&m_reorder, &QTimer::timeout, this, &ServerFilterModel::reorderNow);
 }
 
 void ServerFilterModel::setServerModel(ServerListModel *model)
 {
     disconnect(m_resetConnection);
+    disconnect(m_dataConnection);
     m_model = model;
     m_accepted.clear();
     // New entries: the decisions kept for the old ones no longer apply.
     if (m_model) {
         m_resetConnection = connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
                                     [this] { m_accepted.clear(); });
+        m_dataConnection = connect(m_model, &QAbstractItemModel::dataChanged, this,
+                                   &ServerFilterModel::onSourceDataChanged);
     }
     setSourceModel(model);
+}
+
+void ServerFilterModel::setByLatency(bool on)
+{
+    if (on == m_byLatency)
+        return;
+    m_byLatency = on;
+    m_reorder.stop();
+    m_reorderPending = false;
+    // Asked for by the user: at once, even under a hold.
+    emit orderAboutToChange();
+    sort(on ? 0 : -1);
+    emit byLatencyChanged();
+    emit orderChanged();
+}
+
+void ServerFilterModel::setOrderHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    emit orderHeldChanged();
+    // Not at once: the release that ends a press is followed by its click,
+    // which must still find the row it was pressed on.
+    if (!m_held && m_reorderPending && !m_reorder.isActive())
+        m_reorder.start();
+}
+
+void ServerFilterModel::setReorderInterval(std::chrono::milliseconds interval)
+{
+    m_reorder.setInterval(interval);
+}
+
+void ServerFilterModel::onSourceDataChanged(const QModelIndex &, const QModelIndex &, const QList<int> &roles)
+{
+    if (m_byLatency && (roles.isEmpty() || roles.contains(ServerListModel::LatencyRole)))
+        scheduleReorder();
+}
+
+void ServerFilterModel::scheduleReorder()
+{
+    m_reorderPending = true;
+    // Not restarted: results arriving steadily still move rows once per interval.
+    if (!m_reorder.isActive())
+        m_reorder.start();
+}
+
+void ServerFilterModel::reorderNow()
+{
+    m_reorder.stop();
+    if (!m_byLatency) {
+        m_reorderPending = false;
+        return;
+    }
+    if (m_held) {
+        m_reorderPending = true;
+        return;
+    }
+    m_reorderPending = false;
+    emit orderAboutToChange();
+    sort(0);
+    emit orderChanged();
+}
+
+bool ServerFilterModel::latencyLess(std::optional<int> a, int rowA, std::optional<int> b, int rowB)
+{
+    // 0: measured, 1: failed, 2: no result.
+    const auto rank = [](std::optional<int> v) { return !v ? 2 : (*v > 0 ? 0 : 1); };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb)
+        return ra < rb;
+    if (ra == 0 && *a != *b)
+        return *a < *b;
+    return rowA < rowB;
+}
+
+bool ServerFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (!m_model)
+        return left.row() < right.row();
+    return latencyLess(m_model->latency(left.row()), left.row(), m_model->latency(right.row()), right.row());
 }
 
 void ServerFilterModel::setFilterText(const QString &text)
@@ -77,6 +165,12 @@ void ServerFilterModel::refilter()
     }
     m_accepted = std::move(accepted);
     invalidateRowsFilter();
+    // Rows that come back are put in by stored order: the shown ones are sorted again.
+    if (m_byLatency) {
+        emit orderAboutToChange();
+        sort(0);
+        emit orderChanged();
+    }
 }
 
 int ServerFilterModel::sourceIndex(int proxyRow) const

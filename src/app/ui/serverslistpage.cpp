@@ -81,6 +81,25 @@ bool ServerListState::probing() const
     return m_probes && m_probes->isRunning();
 }
 
+bool ServerListState::sortByLatency() const
+{
+    return m_filter->byLatency();
+}
+
+void ServerListState::setSortByLatency(bool on)
+{
+    if (m_balancing || on == m_filter->byLatency())
+        return;
+    m_filter->setByLatency(on);
+    emit sortByLatencyChanged();
+    [](bool value) -> QCoro::Task<void> {
+        const bool wanted = value;
+        const bool stored = co_await Utils::setSortByLatency(wanted);
+        if (!stored)
+            qCWarning(lcServerList) << "Server list: the store did not take the order";
+    }(on);
+}
+
 QString ServerListState::title() const
 {
     if (m_balancing)
@@ -107,6 +126,11 @@ void ServerListState::load()
 {
     m_loaded = true;
     m_probes->cancel();
+    const bool byLatency = !m_balancing && Utils::getSortByLatency();
+    if (byLatency != m_filter->byLatency()) {
+        m_filter->setByLatency(byLatency);
+        emit sortByLatencyChanged();
+    }
     reloadEntries();
     m_model->setSelectedIndex(m_balancing ? Utils::getLoadBalancingProfileIndex() : m_currentIndex);
 }

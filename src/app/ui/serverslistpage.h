@@ -42,6 +42,9 @@ class ServerListState : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
     Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
+    // Server mode: the list in order of latency instead of stored order; the
+    // choice is remembered (SORT_BY_LATENCY). Always off in balancing mode.
+    Q_PROPERTY(bool sortByLatency READ sortByLatency WRITE setSortByLatency NOTIFY sortByLatencyChanged)
     Q_PROPERTY(int storedServerCount READ storedServerCount NOTIFY textsChanged)
     // "Load Balancing · <n> máy chủ" or "Vị trí".
     Q_PROPERTY(QString title READ title NOTIFY textsChanged)
@@ -73,6 +76,8 @@ public:
     int selectedIndex() const;
     bool downloading() const { return m_downloading; }
     bool probing() const;
+    bool sortByLatency() const;
+    void setSortByLatency(bool on);
     int storedServerCount() const { return m_storedCount; }
     QString title() const;
     QString searchHint() const;
@@ -89,7 +94,8 @@ public:
     // open() once `window` (a QQuickWindow) has drawn its next frame; at once
     // (from the event loop) without a window.
     Q_INVOKABLE void openAfterFrame(QObject *window);
-    // Probes every server again, at most ServerProbes::kMaxRunning at once (server mode only).
+    // Probes every server again, at most ServerProbes::kMaxRunning at once
+    // (server mode only); also the screen's "measure again".
     Q_INVOKABLE void pingAll();
     // The user chose the entry with this full-list index: it is marked and
     // stored (profile index or DATA_INDEX), changeReported() follows once the
@@ -117,6 +123,7 @@ signals:
     void selectedIndexChanged();
     void downloadingChanged();
     void probingChanged();
+    void sortByLatencyChanged();
     void textsChanged();
     // After a choice was stored and after a successful download.
     void changeReported();

@@ -30,15 +30,29 @@ void TrayModel::setHome(HomeViewModel *home)
 {
     if (home == _home)
         return;
-    for (auto *c : {&_statusConnection, &_locationConnection, &_destroyedConnection})
+    for (auto *c : {&_statusConnection, &_locationConnection, &_destroyedConnection, &_controllerConnection,
+                    &_connectedConnection})
         disconnect(*c);
     _home = home;
     if (home) {
         _statusConnection = connect(home, &HomeViewModel::statusChanged, this, &TrayModel::changed);
         _locationConnection = connect(home, &HomeViewModel::locationChanged, this, &TrayModel::changed);
         _destroyedConnection = connect(home, &QObject::destroyed, this, &TrayModel::changed);
+        _controllerConnection = connect(home, &HomeViewModel::controllerChanged, this, &TrayModel::followController);
+        _connectedConnection = connect(home, &HomeViewModel::statusChanged, this, [this] {
+            if (_home)
+                _notifier.setConnected(_home->connected());
+        });
     }
+    followController();
     emit changed();
+}
+
+void TrayModel::followController()
+{
+    _notifier.watch(_home ? static_cast<QObject *>(_home->controller()) : nullptr);
+    if (_home)
+        _notifier.setConnected(_home->connected());
 }
 
 HomeViewModel *TrayModel::home() const

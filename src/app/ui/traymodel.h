@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/notifier.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+class QWindow;
 
 namespace tovana {
 
@@ -15,6 +19,11 @@ class HomeViewModel;
 // (signed out, before the first screen) it shows the disconnected state and
 // Connect leads to the window instead. A home screen reports itself to the
 // current tray when it gets its controller.
+//
+// It also carries the desktop notifications (Notifier) of the shown home
+// screen's controller: a connection lost or a failed automatic connect while
+// the window is hidden or not active goes to the notification sink (the tray
+// icon).
 class TrayModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(IconState iconState READ iconState NOTIFY changed)
@@ -39,6 +48,12 @@ public:
     // The shown home screen's view model, or nullptr.
     void setHome(HomeViewModel *home);
     HomeViewModel *home() const;
+
+    // Where notifications go (the tray icon); none: nothing is shown.
+    void setNotificationSink(NotificationSink *sink) { _notifier.setSink(sink); }
+    // The main window, whose being looked at holds notifications back.
+    void setWindow(QWindow *window) { _notifier.setWindow(window); }
+    Notifier &notifier() { return _notifier; }
 
     IconState iconState() const;
     QString statusLine() const;
@@ -66,6 +81,11 @@ private:
     QMetaObject::Connection _statusConnection;
     QMetaObject::Connection _locationConnection;
     QMetaObject::Connection _destroyedConnection;
+    QMetaObject::Connection _controllerConnection;
+    QMetaObject::Connection _connectedConnection;
+    Notifier _notifier;
+
+    void followController();
 };
 
 }

@@ -85,6 +85,7 @@ V6Type::V6Type(UiTheme *theme)
     m_titleLarge = style(22, 400, &R::text);
     m_titleSmall = style(14, 500, &R::text, 0, 1.2);
     m_footnote = style(13, 600, &R::textSecondary);
+    m_log = style(12, 400, &R::text, 0, 1.0, true);
 }
 
 V6Type *V6Type::create(QQmlEngine *, QJSEngine *)

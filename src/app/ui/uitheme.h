@@ -92,6 +92,8 @@ class V6Type : public QObject {
     Q_PROPERTY(tovana::TextStyle *titleSmall MEMBER m_titleSmall CONSTANT)
     // A small footer line (13, weight 600, secondary text).
     Q_PROPERTY(tovana::TextStyle *footnote MEMBER m_footnote CONSTANT)
+    // One line of the log screen (monospace 12, primary text).
+    Q_PROPERTY(tovana::TextStyle *log MEMBER m_log CONSTANT)
 
 public:
     explicit V6Type(UiTheme *theme);
@@ -99,7 +101,7 @@ public:
 
 private:
     TextStyle *m_title, *m_cardTitle, *m_h2, *m_body, *m_bodyStrong, *m_action, *m_sub, *m_section,
-        *m_statLabel, *m_statValue, *m_ping, *m_titleLarge, *m_titleSmall, *m_footnote;
+        *m_statLabel, *m_statValue, *m_ping, *m_titleLarge, *m_titleSmall, *m_footnote, *m_log;
 };
 
 // The text styles of the sign-in family of screens (`AuthType`).

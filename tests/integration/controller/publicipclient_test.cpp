@@ -78,6 +78,19 @@ TEST(PublicIpClient, FailuresThrow)
     EXPECT_NE(failureOf(client.request(refused, std::nullopt)), "no failure");
 }
 
+TEST(PublicIpClient, DeepAnswersAreRefusedEvenBehindAMalformedByte)
+{
+    PublicIpClient client(shortTimeouts());
+    const QByteArray deep = QByteArray(20'000, '[') + QByteArray(20'000, ']');
+    // A byte that is not UTF-8 before the nesting must not hide it.
+    for (const QByteArray &prefix : {QByteArray(R"({"ip":)"), QByteArray("{\"x\":\"\xff\",\"ip\":")}) {
+        LocalHttpPeer peer;
+        peer.body = prefix + deep + "}";
+        EXPECT_EQ(failureOf(client.request(QUrl(peer.url(QStringLiteral("/json"))), std::nullopt)),
+                  "answer nested too deeply");
+    }
+}
+
 TEST(PublicIpClient, ThroughTheSocksProxy)
 {
     LocalHttpPeer peer;

@@ -108,6 +108,8 @@ public slots:
         registerSettingsFixtures();
         registerAccountFixtures();
         registerAboutFixtures();
+        registerLogsFixtures();
+        registerServersFixtures();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

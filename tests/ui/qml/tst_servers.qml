@@ -292,17 +292,170 @@ TestCase {
         const page = openPage({})
         const back = findChild(page, "backButton")
         back.forceActiveFocus(Qt.TabFocusReason)
-        const order = [back, findChild(page, "refreshButton"), findChild(page, "searchField"),
+        const order = [back, findChild(page, "sortByLatencyButton"), findChild(page, "measureAgainButton"),
+                       findChild(page, "refreshButton"), findChild(page, "searchField"),
                        findChild(page, "serverList")]
         for (let i = 1; i < order.length; ++i) {
             keyClick(Qt.Key_Tab)
             verify(order[i].activeFocus, order[i].objectName)
         }
+        const n = order.length
         keyClick(Qt.Key_Backtab)
-        verify(order[2].activeFocus)
+        verify(order[n - 2].activeFocus)
         keyClick(Qt.Key_Backtab)
-        verify(order[1].activeFocus)
-        verify(order[1].visualFocus, "the refresh button shows its focus ring")
+        verify(order[n - 3].activeFocus)
+        verify(order[n - 3].visualFocus, "the refresh button shows its focus ring")
+    }
+
+    // ---- Order by latency ----------------------------------------------------
+
+    // The page with its probes dropped and these results shown (by full-list index).
+    function openWithLatencies(names, latencies, properties) {
+        storeServers(names)
+        const page = openPage(properties || { currentIndex: 0 })
+        // Opened now, so that the probes after the first frame do not come later.
+        page.listState.open()
+        page.listState.showLatencies(latencies)
+        return page
+    }
+
+    // The shown rows as full-list indices, top to bottom.
+    function shownOrder(page) {
+        const out = []
+        for (let row = 0; row < page.listState.filter.count; ++row)
+            out.push(page.listState.filter.sourceIndex(row))
+        return out
+    }
+
+    // The tiles on screen, top to bottom, as full-list indices.
+    function tilesOnScreen(page) {
+        const list = findChild(page, "serverList")
+        const tiles = []
+        const kids = list.contentItem.children
+        for (let i = 0; i < kids.length; ++i) {
+            if (kids[i].objectName.startsWith("serverTile_") && !kids[i].recycling && kids[i].visible)
+                tiles.push(kids[i])
+        }
+        tiles.sort((a, b) => a.y - b.y)
+        return tiles.map(t => t.sourceIndex)
+    }
+
+    function test_the_order_by_latency_puts_timeouts_and_unmeasured_last_and_a_tap_stores_the_full_list_index() {
+        const page = openWithLatencies(numbered(6), [300, -1, 42, null, 7, 42])
+        const sort = findChild(page, "sortByLatencyButton")
+        verify(sort.visible)
+        verify(!sort.checked)
+        compare(tilesOnScreen(page), [0, 1, 2, 3, 4, 5])
+
+        mouseClick(sort)
+
+        verify(sort.checked)
+        compare(page.listState.sortByLatency, true)
+        compare(shownOrder(page), [4, 2, 5, 0, 1, 3])
+        tryVerify(() => JSON.stringify(tilesOnScreen(page)) === JSON.stringify([4, 2, 5, 0, 1, 3]), 2000)
+        const second = tileOf(page, 2)
+        compare(findChild(second, "latencyText").text, "42 ms")
+        compare(findChild(tileOf(page, 1), "latencyText").text, "timeout")
+
+        // The second tile from the top is the third server.
+        mouseClick(second)
+
+        tryVerify(() => closedResults.length === 1, 2000)
+        compare(closedResults[0], 2)
+        compare(TestStore.getInt("DATA_INDEX"), 2)
+    }
+
+    function test_the_order_by_latency_is_remembered_and_can_be_turned_off() {
+        const names = numbered(4)
+        let page = openWithLatencies(names, [90, 30, null, 60])
+        mouseClick(findChild(page, "sortByLatencyButton"))
+        compare(shownOrder(page), [1, 3, 0, 2])
+        tryVerify(() => TestStore.getBool("SORT_BY_LATENCY"), 2000)
+        page.destroy()
+        wait(0)
+
+        page = openWithLatencies(names, [90, 30, null, 60])
+        const sort = findChild(page, "sortByLatencyButton")
+        verify(sort.checked, "the choice survives reopening")
+        // The results arrived after the order was taken: they move the rows in their batch.
+        tryVerify(() => JSON.stringify(shownOrder(page)) === JSON.stringify([1, 3, 0, 2]), 2000)
+
+        mouseClick(sort)
+        verify(!sort.checked)
+        compare(shownOrder(page), [0, 1, 2, 3])
+        tryVerify(() => !TestStore.getBool("SORT_BY_LATENCY"), 2000)
+    }
+
+    function test_the_sort_and_measure_buttons_work_from_the_keyboard() {
+        const page = openWithLatencies(numbered(3), [50, 10, 30])
+        const sort = findChild(page, "sortByLatencyButton")
+        const measure = findChild(page, "measureAgainButton")
+        compare(sort.Accessible.name, "Sắp xếp theo độ trễ")
+        compare(sort.hint, "Sắp xếp theo độ trễ")
+        compare(measure.hint, "Đo lại")
+
+        sort.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(page.listState.sortByLatency)
+        compare(shownOrder(page), [1, 2, 0])
+        keyClick(Qt.Key_Return)
+        verify(!page.listState.sortByLatency)
+        compare(shownOrder(page), [0, 1, 2])
+
+        verify(!page.listState.probing)
+        measure.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        // Probed anew: the unreadable links fail, each shown as a timeout.
+        for (let i = 0; i < 3; ++i)
+            tryCompare(findChild(tileOf(page, i), "latencyText"), "text", "timeout", 10000)
+        tryCompare(page.listState, "probing", false, 5000)
+    }
+
+    function test_rows_do_not_move_under_a_press_and_the_click_takes_the_pressed_server() {
+        const page = openWithLatencies(numbered(5), [10, 20, 30, 40, 50])
+        mouseClick(findChild(page, "sortByLatencyButton"))
+        compare(shownOrder(page), [0, 1, 2, 3, 4])
+        const first = tileOf(page, 0)
+        const y = first.y
+
+        mousePress(first)
+        // New results that would move the first server to the end.
+        page.listState.showLatencies([90, 20, 30, 40, 50])
+        wait(700)
+        compare(shownOrder(page), [0, 1, 2, 3, 4], "held while pressed")
+        compare(first.sourceIndex, 0)
+        compare(first.y, y)
+        mouseRelease(first)
+
+        tryVerify(() => closedResults.length === 1, 2000)
+        compare(closedResults[0], 0)
+        compare(TestStore.getInt("DATA_INDEX"), 0)
+    }
+
+    function test_results_reorder_in_batches_and_the_keyboard_entry_stays_current() {
+        const page = openWithLatencies(numbered(4), [10, 20, 30, 40])
+        mouseClick(findChild(page, "sortByLatencyButton"))
+        const list = findChild(page, "serverList")
+        list.forceActiveFocus()
+        list.currentIndex = 1
+        compare(page.listState.filter.sourceIndex(list.currentIndex), 1)
+
+        page.listState.showLatencies([10, 90, 30, 40])
+        compare(shownOrder(page), [0, 1, 2, 3], "not at once")
+        tryVerify(() => JSON.stringify(shownOrder(page)) === JSON.stringify([0, 2, 3, 1]), 2000)
+        compare(list.currentIndex, 3, "the current entry moved with its server")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => closedResults.length === 1, 2000)
+        compare(closedResults[0], 1)
+    }
+
+    function test_balancing_mode_has_no_order_or_measure_buttons() {
+        storeServers(numbered(3))
+        TestStore.setBool("SORT_BY_LATENCY", true)
+        const page = openPage({ isLoadBalancing: true })
+        verify(!findChild(page, "sortByLatencyButton").visible)
+        verify(!findChild(page, "measureAgainButton").visible)
+        compare(shownOrder(page), [0, 1, 2])
     }
 
     function test_opens_with_the_chosen_server_in_view() {

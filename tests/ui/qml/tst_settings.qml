@@ -482,10 +482,11 @@ TestCase {
         // "Chạy nền khi đóng cửa sổ" is there, hidden: these tests run without a tray.
         verify(!item(page, "keepInTrayRow").visible)
         compare(titles, ["Giao diện", "Ngôn ngữ", "Tự động kết nối", "Chạy nền khi đóng cửa sổ",
+                         "Khởi động cùng hệ thống", "Khởi động ẩn trong khay",
                          "Tối Ưu Tuyến Đường", "Load Balancing",
                          "Tự động cập nhật", "Chu kỳ", "Kiểm tra kết nối", "Kết nối", "Nhập lại mật khẩu sudo",
                          "DNS", "Liên hệ hỗ trợ", "Điều khoản sử dụng", "Thông tin ứng dụng",
-                         "Khôi phục cài đặt gốc"])
+                         "Nhật ký", "Khôi phục cài đặt gốc"])
         compare(item(page, "optimizeRoutingRow").subtitle, "Domain Nga trong danh sách đi trực tiếp")
         compare(item(page, "loadBalancingRow").subtitle, "Tự chọn máy chủ khả dụng có ping thấp nhất")
         compare(item(page, "packageSection").text, "GÓI DỊCH VỤ")

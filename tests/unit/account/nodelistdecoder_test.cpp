@@ -2,6 +2,8 @@
 #include "fixtures.h"
 #include "payloadlayers.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 using namespace tovana;
@@ -44,8 +46,13 @@ TEST(NodeListDecoder, EveryLayerGivesTheSameServers)
         {"hidden fixture", accounttest::fixture("nodes.hidden.txt")},
         {"encrypted fixture", accounttest::fixture("nodes.encrypted.txt")},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(names(fixtureDecoder().buildServers(c.payload)), kFixtureServers) << c.label;
+    for (const auto &c : cases) {
+        const auto servers = fixtureDecoder().buildServers(c.payload);
+        EXPECT_EQ(names(servers), kFixtureServers) << c.label;
+        // Spending the payload instead of copying it changes nothing.
+        EXPECT_EQ(fixtureDecoder().buildServers(std::string(c.payload)), servers) << c.label;
+        EXPECT_EQ(fixtureDecoder().unwrap(std::string(c.payload)), fixtureDecoder().unwrap(c.payload)) << c.label;
+    }
 }
 
 TEST(NodeListDecoder, KeepsEachLineExactlyAsReceived)
@@ -95,6 +102,16 @@ TEST(NodeListDecoder, BadPayloadsGiveNoServersAndNoCrash)
     };
     for (const auto &c : cases)
         EXPECT_TRUE(fixtureDecoder().buildServers(c.payload).empty()) << c.label;
+}
+
+TEST(NodeListDecoder, SkippedLinesThatOccurInTheirMaskEndTheImport)
+{
+    // The parse error of a skipped line is logged with the line masked as
+    // "<link>"; lines that occur in that mask once made the masking endless.
+    QLoggingCategory::setFilterRules(QStringLiteral("tovana.account.debug=true"));
+    const auto servers = NodeListDecoder::serversFromText("i\n<\nlink\n>\nnk\n<link>");
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_TRUE(servers.empty());
 }
 
 TEST(NodeListDecoder, CarriageReturnsStayInTheLine)

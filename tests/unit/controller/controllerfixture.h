@@ -29,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QStringList>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <QCoroSignal>
@@ -73,9 +74,28 @@ inline void spin(std::chrono::milliseconds span)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
 }
 
+// The HTTP inbound port of a core configuration; 0 when there is none.
+inline int httpInboundPort(const QString &configJson)
+{
+    try {
+        const auto config = json::parse(configJson.toStdString());
+        for (const auto &inbound : config.at("inbounds"))
+            if (inbound.value("protocol", std::string()) == "http")
+                return inbound.value("port", 0);
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
 // A core that starts when startResult is empty and counts what it was asked.
+// With `listens` it listens on its HTTP inbound while running, as a real core
+// does, and die() stops that as a killed core would.
 class FakeCore : public tovana::CoreBinding {
 public:
+    bool listens = false;
+    std::unique_ptr<QTcpServer> httpInbound;
+    void die() { httpInbound.reset(); }
+
     QString startResult;
     QString traffic = QStringLiteral("0,0");
     QStringList startedConfigs;
@@ -84,9 +104,17 @@ public:
     QString startCore(const QString &configJson) override
     {
         startedConfigs.append(configJson);
+        if (startResult.isEmpty() && listens) {
+            httpInbound = std::make_unique<QTcpServer>();
+            httpInbound->listen(QHostAddress::LocalHost, static_cast<quint16>(httpInboundPort(configJson)));
+        }
         return startResult;
     }
-    void stopCore() override { ++stopCalls; }
+    void stopCore() override
+    {
+        ++stopCalls;
+        httpInbound.reset();
+    }
     QString getTraffic() override { return traffic; }
     QCoro::Task<qint64> measureOutboundDelay(QString) override { co_return 100; }
     QCoro::Task<qint64> measureDelay() override { co_return 100; }
@@ -134,6 +162,8 @@ public:
     };
 
     std::vector<std::shared_ptr<Call>> calls;
+    // Requests whose frame has not ended yet.
+    std::shared_ptr<int> inFlight = std::make_shared<int>(0);
 
     QCoro::Task<tovana::PublicIpResponse> request(QUrl url, std::optional<int> socksPort) override
     {
@@ -141,11 +171,24 @@ public:
         call->url = url;
         call->socksPort = socksPort;
         calls.push_back(call);
+        struct Count {
+            std::shared_ptr<int> n;
+            explicit Count(std::shared_ptr<int> counter) : n(std::move(counter)) { ++*n; }
+            ~Count() { --*n; }
+        } count(inFlight);
         if (!call->completion.isFinished())
             co_await qCoro(&call->completion, &tovana::TaskCompletion::finished);
         if (call->error)
             throw std::runtime_error(*call->error);
         co_return *call->response;
+    }
+
+    // Fails every call still unanswered, so that no request waits forever.
+    void failPending()
+    {
+        for (const auto &call : calls)
+            if (!call->completion.isFinished())
+                call->fail("the test is over");
     }
 
     std::shared_ptr<Call> last() const { return calls.empty() ? nullptr : calls.back(); }
@@ -256,6 +299,10 @@ protected:
     {
         controller.reset();
         host.reset();
+        // Lookups nobody answered end here, frames and all.
+        publicIp->failPending();
+        waitUntil([&] { return *publicIp->inFlight == 0; }, 2s);
+        EXPECT_EQ(*publicIp->inFlight, 0);
         tovana::Application::setRouter(nullptr);
         tovana::AppConfig::resetInstanceForTests();
     }
@@ -274,6 +321,7 @@ protected:
         service.core = core;
         service.resolver = resolver;
         service.trafficInterval = 30ms;
+        service.watchCore = watchCore;
         host = std::make_shared<tovana::DesktopServiceHost>(service);
 
         tovana::ConnectionController::Dependencies deps;
@@ -363,6 +411,8 @@ protected:
     std::shared_ptr<FakePublicIp> publicIp = std::make_shared<FakePublicIp>();
     FakeAccount account;
     bool coreInitFails = false;
+    // The service watches the fake core's HTTP inbound (set `core->listens` too).
+    bool watchCore = false;
     bool pingThrows = false;
     int pingAnswer = 20;
     std::vector<std::pair<QString, bool>> pings;

@@ -1,6 +1,8 @@
 // Which server the home card shows and which one a connect uses.
 #include "controllerfixture.h"
 
+#include <QLoggingCategory>
+
 #include "config/loadbalancingprofile.h"
 
 using namespace tovana;
@@ -159,7 +161,24 @@ TEST_F(ServerChoice, AServerThatCannotBeBuiltShowsTheReasonAndStaysIdle)
     ConnectionController &controller = make();
     testsupport::runTask(controller.initData());
 
-    EXPECT_FALSE(press(true));
+    static QStringList logged;
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("tovana.engine.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &line) { logged.append(line); });
+    const bool pressed = press(true);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_FALSE(pressed);
+    // The reason, a line break and where the failure came from.
+    const QStringList failed = logged.filter(QStringLiteral("Xray config build failed: "));
+    ASSERT_EQ(failed.size(), 1);
+    const QStringList parts = failed.front().split(QLatin1Char('\n'));
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_TRUE(parts[0].startsWith(QStringLiteral("Xray config build failed: Broken: "))) << parts[0].toStdString();
+    EXPECT_TRUE(parts[1].startsWith(QStringLiteral("  at XrayConfigBuilder.build: tovana::XrayConfigBuildException <- ")))
+        << parts[1].toStdString();
     EXPECT_TRUE(core->startedConfigs.isEmpty());
     EXPECT_FALSE(controller.isConnecting());
     EXPECT_EQ(controller.connectedBalanced(), std::nullopt);

@@ -3,6 +3,7 @@
 #include "engine/hostresolver.h"
 #include "engine/platformerror.h"
 #include "engine/systemproxy.h"
+#include "engine/taskcompletion.h"
 #include "engine/v2rayrawstatus.h"
 #include "storage/appconfig.h"
 #include "storage/cacheutil.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <chrono>
@@ -33,14 +35,22 @@ inline void PrintTo(const QStringList &list, std::ostream *os)
 namespace enginetest {
 
 // Answers lookups from a table (keys compared as given); unknown hosts fail.
+// While `hold` is set, lookups wait until release().
 class TableResolver : public tovana::HostResolver {
 public:
     QHash<QString, QStringList> table;
     QStringList asked;
+    bool hold = false;
+    std::shared_ptr<tovana::TaskCompletion> gate = std::make_shared<tovana::TaskCompletion>();
+
+    void release() { gate->markFinished(); }
 
     QCoro::Task<QStringList> lookupIpv4(QString host) override
     {
         asked.append(host);
+        const auto wait = gate;
+        if (hold && !wait->isFinished())
+            co_await qCoro(wait.get(), &tovana::TaskCompletion::finished);
         co_return table.value(host);
     }
 };
@@ -52,7 +62,12 @@ public:
 
     QStringList calls;
     bool applyThrows = false;
+    // The backend cannot turn the proxy off (gsettings without a session bus).
+    bool clearFails = false;
+    std::chrono::milliseconds applyTakes{0};
     std::chrono::milliseconds clearTakes{0};
+    // Whether the settings point at the core now.
+    bool applied = false;
 
     QString backendName() const override { return QStringLiteral("recording"); }
 
@@ -62,13 +77,19 @@ protected:
         calls.append(QStringLiteral("apply %1:%2 %3:%4").arg(http.host).arg(http.port).arg(socks.host).arg(socks.port));
         if (applyThrows)
             throw tovana::PlatformError("proxy settings cannot be changed here");
-        co_return;
+        if (applyTakes.count() > 0)
+            co_await QCoro::sleepFor(applyTakes);
+        applied = true;
     }
-    QCoro::Task<void> clearSettings() override
+    QCoro::Task<bool> clearSettings() override
     {
         if (clearTakes.count() > 0)
             co_await QCoro::sleepFor(clearTakes);
         calls.append(QStringLiteral("clear"));
+        if (clearFails)
+            co_return false;
+        applied = false;
+        co_return true;
     }
 };
 

@@ -2,15 +2,40 @@
 
 #include "engine/corebinding.h"
 
+#include <QHostAddress>
 #include <QStringList>
+#include <QTcpServer>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
 
 #include <stdexcept>
 
 namespace enginetest {
 
+// The HTTP inbound port of a core configuration; 0 when there is none.
+inline int httpInboundPort(const QString &configJson)
+{
+    try {
+        const auto config = nlohmann::ordered_json::parse(configJson.toStdString());
+        for (const auto &inbound : config.at("inbounds"))
+            if (inbound.value("protocol", std::string()) == "http")
+                return inbound.value("port", 0);
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
 // A core that answers from fields and counts what it was asked.
 class FakeCoreBinding : public tovana::CoreBinding {
 public:
+    // Listen on the HTTP inbound while "running", as a real core does; die()
+    // stops listening as a killed core would.
+    bool listens = false;
+    std::unique_ptr<QTcpServer> httpInbound;
+    void die() { httpInbound.reset(); }
+
     QString startResult;             // "" = started
     QString traffic = QStringLiteral("0,0");
     bool trafficThrows = false;
@@ -21,9 +46,17 @@ public:
     QString startCore(const QString &configJson) override
     {
         startedConfigs.append(configJson);
+        if (startResult.isEmpty() && listens) {
+            httpInbound = std::make_unique<QTcpServer>();
+            httpInbound->listen(QHostAddress::LocalHost, static_cast<quint16>(httpInboundPort(configJson)));
+        }
         return startResult;
     }
-    void stopCore() override { ++stopCalls; }
+    void stopCore() override
+    {
+        ++stopCalls;
+        httpInbound.reset();
+    }
     QString getTraffic() override
     {
         if (trafficThrows)

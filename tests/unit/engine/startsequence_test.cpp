@@ -256,7 +256,7 @@ TEST_F(StartSequence, SamplerReportsTotalsAndSurvivesAFailedTick)
 
 TEST_F(StartSequence, ShutdownStopsTheCoreEvenWhenUndoingTheModeHangs)
 {
-    proxy->clearTakes = 5s;
+    proxy->clearTakes = 1s;
     auto service = makeService();
     start(*service, kConfig, ConnectionType::systemProxy, {QStringLiteral("node.example")});
     testsupport::runTask(service->shutdown(100ms), 3s);
@@ -264,6 +264,9 @@ TEST_F(StartSequence, ShutdownStopsTheCoreEvenWhenUndoingTheModeHangs)
     EXPECT_FALSE(service->isRunning());
     EXPECT_EQ(reports.states().back(), ConnectionState::disconnected);
     EXPECT_TRUE(reports.logs.contains(QStringLiteral("Undoing the connection mode did not finish in time; stopping the core")));
+    // The undo goes on by itself and ends, even with the service gone.
+    service.reset();
+    EXPECT_TRUE(enginetest::waitUntil([&] { return proxy->calls.contains(QStringLiteral("clear")); }, 3s));
 }
 
 TEST_F(StartSequence, ShutdownWithNothingRunningDoesNothing)

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+using namespace std::string_literals;
 
 // What a parse may do with any input: succeed, or fail with one of our two error types.
 void expectContained(const std::string &link)
@@ -41,12 +45,12 @@ TEST(HostileLinks, NeverEscapeOurErrorTypes)
         "vmess://" + linktest::base64(manyKeys),
         "vmess://" + linktest::base64("{\"add\":\"h\",\"id\":\"u\",\"port\":1e999}"),
         "vmess://" + linktest::base64("{\"add\":[[[\"h\"]]],\"id\":{\"a\":null},\"net\":1.5}"),
-        "vmess://" + linktest::base64(std::string("{\"add\":\"h\0\",\"id\":\"\\u0000\"}", 28)),
+        "vmess://" + linktest::base64("{\"add\":\"h\0\",\"id\":\"\\u0000\"}"s),
         "vmess://" + linktest::base64("{\"add\":\"\\ud800\",\"id\":\"u\"}"),
         manyParams,
         "vless://" + std::string(1 << 20, 'a') + "@h",
         "trojan://pw@h#" + std::string(1 << 20, '%'),
-        std::string("ss://\0\0\0@h", 10),
+        "ss://\0\0\0@h"s,
         "socks://%00%00@h",
         "wireguard://p@h?publickey=k&reserved=" + std::string(100000, ','),
         "hysteria2://@[v1.x]:1",

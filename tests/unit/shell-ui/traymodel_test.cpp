@@ -127,6 +127,15 @@ TEST_F(TrayModelTest, AHomeScreenReportsItselfToTheProgramsTray)
     TrayModel::setCurrent(nullptr);
 }
 
+TEST_F(TrayModelTest, NotificationsFollowTheShownHomeScreensController)
+{
+    EXPECT_EQ(tray.notifier().watched(), nullptr);
+    tray.setHome(vm);
+    EXPECT_EQ(tray.notifier().watched(), controller);
+    tray.setHome(nullptr);
+    EXPECT_EQ(tray.notifier().watched(), nullptr);
+}
+
 TEST_F(TrayModelTest, OpenAndQuitAreAskedOfTheProgram)
 {
     QSignalSpy open(&tray, &TrayModel::openRequested);

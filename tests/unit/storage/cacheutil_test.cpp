@@ -312,6 +312,30 @@ TEST_F(CacheUtilTest, ServerListIsStoredAsArrayOfObjectTexts)
     EXPECT_EQ(CacheUtil::getList(), stored);
 }
 
+TEST_F(CacheUtilTest, StoredListTextIsTheLibrarysArrayOfServerTexts)
+{
+    // The stored text is exactly the JSON array of every server's text as
+    // the JSON library writes it, malformed UTF-8 replaced, non-ASCII kept.
+    std::vector<Server> list(4);
+    list[0] = {"Hà Nội \"01\"", "Gói\tVIP", "vless://u@h:443?a=1#H%C3%A0", "VN", 87};
+    list[1].name = std::string("bad \xC3 lead \xED\xA0\x80");
+    list[1].data = std::string("nul ") + std::string(1, '\0') + " \x01 \\ /";
+    list[2].flag = "🇯🇵";
+    EXPECT_TRUE(testsupport::runTask(CacheUtil::setList(list)));
+
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const Server &server : list)
+        array.push_back(server.toMap().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const std::string expected = array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    EXPECT_EQ(CacheUtil::getString(k(Keys::DATA_LIST))->toStdString(), expected);
+    // And it is enciphered exactly as any other text value of that content.
+    EXPECT_EQ(prefs()->value(CacheUtil::encode(k(Keys::DATA_LIST))).toString(),
+              CacheUtil::encode(QString::fromStdString(expected)));
+
+    EXPECT_TRUE(testsupport::runTask(CacheUtil::setList({})));
+    EXPECT_EQ(CacheUtil::getString(k(Keys::DATA_LIST)), QStringLiteral("[]"));
+}
+
 TEST_F(CacheUtilTest, GetListRejectsWhatIsNotAJsonArray)
 {
     const struct {

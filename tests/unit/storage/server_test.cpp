@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 using namespace tovana;
 using json = nlohmann::ordered_json;
 
@@ -56,4 +60,55 @@ TEST(Server, FromListServerMapsEveryObject)
     EXPECT_TRUE(Server::fromListServer(json::array()).empty());
     EXPECT_THROW(Server::fromListServer(json::parse(R"({"name":"A"})")), FormatError);
     EXPECT_THROW(Server::fromListServer(json::parse(R"([{"name":"A"},"x"])")), FormatError);
+}
+
+namespace {
+
+// What the stored form has always been: the map dumped by the JSON library.
+std::string libraryJson(const Server &s)
+{
+    return s.toMap().dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+const std::vector<std::string> &awkwardTexts()
+{
+    static const std::vector<std::string> texts = {
+        "",
+        "plain ascii",
+        "quote \" backslash \\ slash / tilde ~ del \x7f",
+        std::string("controls \x01\x02\b\t\n\f\r\x1f and nul ") + std::string(1, '\0') + "!",
+        "Sài Gòn 🇻🇳 中文",
+        "vless://u@h:443?a=1&b=%2F#S%C3%A0i+G%C3%B2n",
+        "bad \xC3 lead",
+        "overlong \xC0\xAF and \xE0\x80\xAF",
+        "surrogate \xED\xA0\x80 end",
+        "beyond \xF4\x90\x80\x80 max",
+        "cut at the end \xE2\x82",
+        "stray \x80\xBF continuation",
+        "\xFF\xFE",
+    };
+    return texts;
+}
+
+}
+
+TEST(Server, WrittenTextIsTheLibrarysByteForByte)
+{
+    for (const auto &text : awkwardTexts()) {
+        for (int field = 0; field < 4; ++field) {
+            Server s;
+            (field == 0 ? s.name : field == 1 ? s.info : field == 2 ? s.data : s.flag) = text;
+            s.ping = field % 2 ? std::optional<qint64>(-42) : std::nullopt;
+            EXPECT_EQ(s.toJson(), libraryJson(s)) << "field " << field << ": " << json(text).dump(-1, ' ', true,
+                                                                                                  json::error_handler_t::replace);
+        }
+        std::string out = "[";
+        appendJsonString(out, text);
+        EXPECT_EQ(out, "[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+    Server extremes;
+    extremes.ping = std::numeric_limits<qint64>::min();
+    EXPECT_EQ(extremes.toJson(), libraryJson(extremes));
+    extremes.ping = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(extremes.toJson(), libraryJson(extremes));
 }

@@ -81,7 +81,7 @@ Page {
             TovText {
                 objectName: "serverListTitle"
                 anchors.left: backButton.right
-                anchors.right: refreshButton.left
+                anchors.right: listState.loadBalancing ? refreshButton.left : sortButton.left
                 anchors.margins: 12
                 anchors.verticalCenter: parent.verticalCenter
                 text: listState.title
@@ -90,6 +90,36 @@ Page {
                 maximumLineCount: 1
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
+            }
+
+            // Server mode: the order by latency and the probes again.
+            SquareIconButton {
+                id: sortButton
+                objectName: "sortByLatencyButton"
+                anchors.right: measureButton.left
+                anchors.rightMargin: 8
+                visible: !listState.loadBalancing
+                checkable: true
+                checked: listState.sortByLatency
+                iconName: "gauge"
+                hint: "Sắp xếp theo độ trễ"
+                Accessible.name: "Sắp xếp theo độ trễ"
+                onToggled: {
+                    listState.sortByLatency = checked
+                    checked = Qt.binding(() => listState.sortByLatency)
+                }
+            }
+
+            SquareIconButton {
+                id: measureButton
+                objectName: "measureAgainButton"
+                anchors.right: refreshButton.left
+                anchors.rightMargin: 8
+                visible: !listState.loadBalancing
+                iconName: listState.probing ? "hourglass" : "activity"
+                hint: "Đo lại"
+                Accessible.name: listState.probing ? "Đo lại (đang đo)" : "Đo lại"
+                onClicked: listState.pingAll()
             }
 
             SquareIconButton {
@@ -149,6 +179,27 @@ Page {
                 Accessible.name: listState.title
 
                 property bool positioned: false
+                // A tile is pressed: results do not move the rows until it is released.
+                property bool tilePressed: false
+                // The full-list index of the current entry, kept across a change of order.
+                property int currentSource: -1
+
+                Binding {
+                    target: listState.filter
+                    property: "orderHeld"
+                    value: list.tilePressed || list.moving
+                }
+
+                Connections {
+                    target: listState.filter
+                    function onOrderAboutToChange() {
+                        list.currentSource = listState.filter.sourceIndex(list.currentIndex)
+                    }
+                    function onOrderChanged() {
+                        if (list.currentSource >= 0)
+                            list.currentIndex = listState.filter.proxyRow(list.currentSource)
+                    }
+                }
 
                 // The chosen entry in view on opening.
                 function positionAtSelection() {
@@ -188,6 +239,7 @@ Page {
                     width: list.width - 2 * list.ringSpace
                     balancing: listState.loadBalancing
                     focusShown: ListView.isCurrentItem && list.activeFocus
+                    onPressedChanged: list.tilePressed = pressed
                     onActivated: {
                         list.currentIndex = index
                         listState.select(sourceIndex)

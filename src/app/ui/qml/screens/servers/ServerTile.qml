@@ -25,6 +25,9 @@ Item {
     // Between being taken out of view and shown for another entry: no animation.
     property bool recycling: false
 
+    // The pointer holds the tile down.
+    readonly property alias pressed: mouse.pressed
+
     signal activated()
 
     objectName: "serverTile_" + sourceIndex

@@ -39,6 +39,12 @@ Page {
         Component.onCompleted: loadFooter()
     }
 
+    // Starting with the system (the rows after "Chạy nền khi đóng cửa sổ").
+    StartupSettings {
+        id: startup
+        objectName: "startupSettings"
+    }
+
     Keys.onEscapePressed: event => {
         event.accepted = true
         Navigation.goBack()
@@ -299,6 +305,40 @@ Page {
                 }
             }
 
+            RowDivider { visible: startup.supported }
+
+            RowTile {
+                objectName: "autostartRow"
+                visible: startup.supported
+                iconName: "monitor"
+                title: "Khởi động cùng hệ thống"
+                subtitle: "Mở Tovana khi đăng nhập vào máy"
+
+                SettingsSwitch {
+                    objectName: "autostartSwitch"
+                    checked: startup.enabled
+                    accessibleName: "Khởi động cùng hệ thống"
+                    onToggled: value => startup.setEnabled(value)
+                }
+            }
+
+            RowDivider { visible: startup.supported && startup.enabled && settings.trayAvailable }
+
+            RowTile {
+                objectName: "startHiddenRow"
+                visible: startup.supported && startup.enabled && settings.trayAvailable
+                iconName: "eye-off"
+                title: "Khởi động ẩn trong khay"
+                subtitle: "Không mở cửa sổ; Tovana chờ trong khay hệ thống"
+
+                SettingsSwitch {
+                    objectName: "startHiddenSwitch"
+                    checked: startup.startHidden
+                    accessibleName: "Khởi động ẩn trong khay"
+                    onToggled: value => startup.setStartHidden(value)
+                }
+            }
+
             RowDivider {}
 
             RowTile {
@@ -507,6 +547,15 @@ Page {
                 title: "Thông tin ứng dụng"
                 trailingText: settings.versionRowText
                 action: function() { Navigation.goAboutPage() }
+            }
+
+            RowDivider {}
+
+            RowTile {
+                objectName: "logsRow"
+                iconName: "file-text"
+                title: "Nhật ký"
+                action: function() { Navigation.pushScreen("LogViewPage") }
             }
 
             RowDivider {}
