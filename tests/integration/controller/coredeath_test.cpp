@@ -4,6 +4,7 @@
 // turned off again (gsettings with its keyfile backend in a temporary home)
 // and the crash record is gone.
 #include "localnode.h"
+#include "screenstandins.h"
 
 #include "engine/connectioncontroller.h"
 #include "engine/connectiontype.h"
@@ -48,30 +49,7 @@ const QString kConnected = QStringLiteral("CONNECTED");
 const QString kDisconnected = QStringLiteral("DISCONNECTED");
 const QString kCoreStopped = QStringLiteral("Mất kết nối: lõi Xray đã dừng.");
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-class RecordingToaster : public Toaster {
-public:
-    void showToast(const QString &text, ToastType, std::chrono::milliseconds, std::optional<int>) override
-    {
-        texts << text;
-    }
-    void dismiss() override {}
-    QStringList texts;
-};
-
-class NullNavigator : public Navigator {
-public:
-    void push(RoutePage) override {}
-    void replace(RoutePage) override {}
-    void pop() override {}
-};
+using testsupport::waitUntil;
 
 QString gsettingsGet(const QString &schema, const QString &key)
 {

@@ -4,6 +4,7 @@
 // the core bridge (libcore.so), shows the connection, looks up the public IP
 // through the core's SOCKS inbound, disconnects and enters the guard.
 #include "localnode.h"
+#include "screenstandins.h"
 #include "localpeers.h"
 
 #include "account/deviceinfoservice.h"
@@ -47,30 +48,7 @@ namespace {
 const QString kConnected = QStringLiteral("CONNECTED");
 const QString kDisconnected = QStringLiteral("DISCONNECTED");
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-class RecordingToaster : public Toaster {
-public:
-    void showToast(const QString &text, ToastType, std::chrono::milliseconds, std::optional<int>) override
-    {
-        texts << text;
-    }
-    void dismiss() override {}
-    QStringList texts;
-};
-
-class NullNavigator : public Navigator {
-public:
-    void push(RoutePage) override {}
-    void replace(RoutePage) override {}
-    void pop() override {}
-};
+using testsupport::waitUntil;
 
 // The product's lookup, with the way each request went written down.
 class RecordingIpSource : public PublicIpSource {
