@@ -83,7 +83,7 @@ QString XdgAutostart::entryPath() const
     QString home = m_configHome;
     if (home.isEmpty()) {
         home = qEnvironmentVariable("XDG_CONFIG_HOME");
-        // The specification: a relative path is to be ignored.
+        // XDG base directories: a relative XDG_CONFIG_HOME is ignored.
         if (home.isEmpty() || !QDir::isAbsolutePath(home))
             home = QDir::homePath() + QStringLiteral("/.config");
     }

@@ -58,7 +58,7 @@ public:
     // The entry's text for `program` (an absolute path).
     static QString desktopEntry(const QString &program, bool hidden);
     // The Exec value running `program` with `arguments`: each quoted and
-    // escaped as the Desktop Entry Specification asks, "%" doubled, then
+    // escaped as desktop entry files require, "%" doubled, then
     // escaped once more as a string value. None for an argument with a
     // control character, which no Exec line can carry.
     static std::optional<QString> execValue(const QString &program, const QStringList &arguments);

@@ -76,7 +76,7 @@ private:
 
 }
 
-TEST(XdgAutostartExec, QuotesAndEscapesAsTheDesktopEntrySpecificationAsks)
+TEST(XdgAutostartExec, QuotesAndEscapesAsDesktopEntriesNeed)
 {
     struct Case {
         const char *what;
