@@ -54,6 +54,7 @@ const QString kTrafficToast = QStringLiteral(
 const QString kSessionExpiredToast = QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
 const QString kTunUnavailableToast = QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.");
 const QString kCoreStoppedToast = QStringLiteral("Mất kết nối: lõi Xray đã dừng.");
+const QString kTunHelperStoppedToast = QStringLiteral("Mất kết nối: trình trợ giúp TUN đã dừng.");
 const QString kAutoConnectFailedPrefix = QStringLiteral("Không thể tự động kết nối: ");
 const QString kAutoConnectFailedText = QStringLiteral("Không thể tự động kết nối.");
 
@@ -638,11 +639,11 @@ void ConnectionController::_onStatus(const V2rayStatus &raw)
         _schedulePublicIpRefresh(s.state);
 
     // A connection that was up and ended by itself, not by stopVPN.
-    bool lost = false;
+    auto loss = LibcoreDesktopService::Loss::none;
     if (s.state == kDisconnected && prev == kConnected) {
         _clearConnectedMode();
         _startCooldown2s();
-        lost = v2rayDesktop().lastLoss() != LibcoreDesktopService::Loss::none;
+        loss = v2rayDesktop().lastLoss();
     }
 
     if (s.state == kConnected && _probeAfterConnect && isShown()) {
@@ -677,10 +678,13 @@ void ConnectionController::_onStatus(const V2rayStatus &raw)
             _autoConnectFailure = QString();
         _finishAutoConnect(*autoConnectOutcome);
     }
-    if (lost) {
-        qCDebug(lcEngine).noquote() << QStringLiteral("Connection lost: the core stopped by itself");
-        _toast(kCoreStoppedToast, ToastType::err);
-        emit connectionLost(kCoreStoppedToast);
+    if (loss != LibcoreDesktopService::Loss::none) {
+        const bool helper = loss == LibcoreDesktopService::Loss::tunHelperStopped;
+        qCDebug(lcEngine).noquote() << (helper ? QStringLiteral("Connection lost: the TUN helper stopped by itself")
+                                               : QStringLiteral("Connection lost: the core stopped by itself"));
+        const QString text = helper ? kTunHelperStoppedToast : kCoreStoppedToast;
+        _toast(text, ToastType::err);
+        emit connectionLost(text);
     }
 }
 

@@ -668,7 +668,7 @@ void LibcoreDesktopService::_checkCoreAlive()
                 return;
             // Later, from the event loop: this may run inside connectToHost,
             // itself inside a traffic tick.
-            QMetaObject::invokeMethod(m_coreProbe.get(), [this] { _onCoreGone(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_coreProbe.get(), [this] { _onConnectionGone(Loss::coreStopped); }, Qt::QueuedConnection);
         });
     }
     if (m_coreProbeInFlight) {
@@ -680,24 +680,25 @@ void LibcoreDesktopService::_checkCoreAlive()
     m_coreProbe->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(m_httpPort));
 }
 
-void LibcoreDesktopService::_onCoreGone()
+void LibcoreDesktopService::_onConnectionGone(Loss loss)
 {
     // Only a connection that is up and that nothing is already ending.
     if (!m_connectedUp || !m_isRunning || (m_operation && !m_operation->isFinished()))
         return;
     m_connectedUp = false;
     // Not awaited: it finishes on its own (its commands are bounded).
-    _endLostConnection();
+    _endLostConnection(loss);
 }
 
-QCoro::Task<void> LibcoreDesktopService::_endLostConnection()
+QCoro::Task<void> LibcoreDesktopService::_endLostConnection(Loss loss)
 {
     auto alive = m_alive;
     const OperationMark mark{_beginOperation()};
     m_isRunning = false;
     _stopTrafficPolling();
-    // No "error" in this line: the loss is shown once, by whoever reads lastLoss().
-    _log(QStringLiteral("xray-core stopped by itself; ending the connection"));
+    // No "error" in these lines: the loss is shown once, by whoever reads lastLoss().
+    _log(loss == Loss::tunHelperStopped ? QStringLiteral("The TUN helper stopped by itself; ending the connection")
+                                        : QStringLiteral("xray-core stopped by itself; ending the connection"));
     if (m_modeApplied) {
         m_modeApplied = false;
         co_await _undoCurrentMode();
@@ -705,7 +706,7 @@ QCoro::Task<void> LibcoreDesktopService::_endLostConnection()
             co_return;
     }
     _stopCoreQuietly();
-    m_lastLoss = Loss::coreStopped;
+    m_lastLoss = loss;
     _report(ConnectionState::disconnected);
     _log(QStringLiteral("VPN stopped"));
 }
@@ -741,6 +742,17 @@ void LibcoreDesktopService::_trafficTick()
 {
     if (!m_isRunning)
         return;
+    if (m_connectedUp && m_modeApplied && m_connectionType == ConnectionType::vpn && tunHelper().helperStopped()) {
+        // Its routes lead into a tunnel nobody carries: the machine is
+        // offline until they are deleted. Later, from the event loop: this
+        // tick runs inside the timer that the ending deletes.
+        std::weak_ptr<bool> alive = m_alive;
+        QTimer::singleShot(0, [this, alive] {
+            if (const auto held = alive.lock(); held && *held)
+                _onConnectionGone(Loss::tunHelperStopped);
+        });
+        return;
+    }
     if (m_watchCore && m_connectedUp)
         _checkCoreAlive();
     try {

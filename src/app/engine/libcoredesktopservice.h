@@ -34,9 +34,10 @@ class SystemProxy;
 // system proxy, or TUN mode). While the core runs, its traffic totals are
 // sampled once a second. Outcomes arrive through the two callbacks only.
 //
-// While connected, the core's local HTTP inbound is watched: a core that
-// stops by itself (killed, crashed) ends the connection as stopVPN would (the
-// mode undone, the core stopped, disconnected reported) and lastLoss() tells why.
+// While connected, the core's local HTTP inbound is watched, and in TUN mode
+// the helper too: a core or helper that stops by itself (killed, crashed)
+// ends the connection as stopVPN would (the mode undone, the core stopped,
+// disconnected reported) and lastLoss() tells why.
 //
 // Runs on the UI event loop. The caller does not overlap startVPN and stopVPN;
 // the service itself runs the mode changes of a start, a stop, a lost
@@ -64,6 +65,8 @@ public:
         none,
         // The core stopped listening on its local ports: it died or was killed.
         coreStopped,
+        // TUN mode: the helper that carries the tunnel ended by itself.
+        tunHelperStopped,
     };
 
     LibcoreDesktopService(LogCallback onLog, StatusCallback onStatus);
@@ -150,8 +153,8 @@ private:
     QCoro::Task<bool> _waitForOperation(std::optional<std::chrono::milliseconds> limit);
     // The core's ports are checked; a refused connection means it stopped.
     void _checkCoreAlive();
-    void _onCoreGone();
-    QCoro::Task<void> _endLostConnection();
+    void _onConnectionGone(Loss loss);
+    QCoro::Task<void> _endLostConnection(Loss loss);
     void _stopCoreQuietly();
     void _startTrafficPolling();
     void _stopTrafficPolling();

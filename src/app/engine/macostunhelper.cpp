@@ -7,6 +7,7 @@
 #include "engine/sudopassworddialog.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
+#include "storage/logmask.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -249,6 +250,8 @@ QCoro::Task<bool> MacosTunHelper::_checkSudoPassword(QString password)
 {
     // By its full path, and -k: a timestamp cached by an earlier sudo would
     // otherwise pass any password without reading it.
+    // A password being tried is masked in every log line, right or wrong.
+    const LogMask::Hold held(password);
     auto request = CommandRequest::make(
         kSudo, argumentList(QStringLiteral("-k"), QStringLiteral("-S"), QStringLiteral("-v")), passwordLine(password));
     request.timeout = PlatformTimings::current().passwordCheckTimeout;
@@ -263,15 +266,25 @@ QCoro::Task<bool> MacosTunHelper::acceptPassword(QString password)
     const bool passed = co_await _checkSudoPassword(password);
     if (!passed)
         co_return false;
-    m_sudoPassword = password;
+    holdPassword(password);
     setSudoVerified(true);
     co_await CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), password);
     co_return true;
 }
 
+void MacosTunHelper::holdPassword(std::optional<QString> password)
+{
+    // The copy held here is masked in every log line for as long as it is
+    // held, also when the store no longer has it.
+    m_passwordMask.reset();
+    m_sudoPassword = std::move(password);
+    if (m_sudoPassword)
+        m_passwordMask = std::make_unique<LogMask::Hold>(*m_sudoPassword);
+}
+
 QCoro::Task<void> MacosTunHelper::dropPassword()
 {
-    m_sudoPassword.reset();
+    holdPassword(std::nullopt);
     setSudoVerified(false);
     co_await CacheUtil::removeKey();
 }
@@ -281,7 +294,7 @@ QCoro::Task<bool> MacosTunHelper::_requestSudoPassword()
     if (!m_sudoPassword) {
         const auto stored = CacheUtil::getString(QString::fromLatin1(Keys::MAC_SUDO_PWD));
         if (stored && !stored->isEmpty())
-            m_sudoPassword = stored;
+            holdPassword(*stored);
     }
     if (m_sudoPassword) {
         // Awaited into a variable, never inside a condition (GCC 12).
@@ -368,8 +381,14 @@ QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUr
         co_return false;
     }
 
-    // From here on the machine changes: the record goes first.
-    co_await ModeRecovery::noteTunStarted(bypassIps, gateway, routeDnsOutside);
+    // From here on the machine changes: the record goes first, and without
+    // it nothing changes (a crash would leave routes nobody knows to undo).
+    const bool recorded = co_await ModeRecovery::noteTunStarted(bypassIps, gateway, routeDnsOutside);
+    if (!recorded) {
+        qCDebug(lcPlatform).noquote() << "TUN mode not started: the record of the change could not be saved";
+        co_await ModeRecovery::noteTunStopped();
+        co_return false;
+    }
 
     const QByteArray yaml = tunConfigYaml(url.host(), url.port(0));
     QString writeError;
@@ -450,6 +469,11 @@ QCoro::Task<void> MacosTunHelper::undoRoutesAndHelper(QStringList addresses)
     removeConfigDirectory();
     m_lastVpsIps.clear();
     m_gateway.reset();
+}
+
+bool MacosTunHelper::helperStopped() const
+{
+    return m_tunProcess && !m_tunProcess->isRunning();
 }
 
 QCoro::Task<void> MacosTunHelper::forgetStoredPassword()

@@ -2,6 +2,7 @@
 
 #include "engine/commandrunner.h"
 #include "engine/hostplatform.h"
+#include "storage/logmask.h"
 
 #include <QObject>
 #include <QString>
@@ -86,6 +87,9 @@ public:
 
     bool sudoVerified() const { return m_sudoVerified; }
     bool hasPassword() const { return m_sudoPassword.has_value(); }
+    // The helper the last startTun started has ended by itself (crashed,
+    // killed); false once stopTun has ended it, or when none was started.
+    bool helperStopped() const;
 
     // What the last startTun left for stopTun; ModeRecovery restores these
     // from its record before undoing a crashed run's TUN mode. A gateway that
@@ -127,6 +131,7 @@ signals:
 private:
     QCoro::Task<bool> acceptPassword(QString password);
     QCoro::Task<void> dropPassword();
+    void holdPassword(std::optional<QString> password);
     void setSudoVerified(bool on);
     QCoro::Task<void> wait(std::chrono::milliseconds delay);
     QCoro::Task<QString> findGateway();
@@ -141,6 +146,8 @@ private:
     PasswordPrompt *m_prompt = nullptr;
 
     std::optional<QString> m_sudoPassword;
+    // Masks m_sudoPassword in the log while it is held.
+    std::unique_ptr<LogMask::Hold> m_passwordMask;
     bool m_sudoVerified = false;
     std::optional<QString> m_gateway;
     bool m_addDnsRoutes = false;

@@ -13,6 +13,8 @@ struct RecordingCommandRunner::State {
     CommandResult defaultResult = CommandResult::exited(0);
     OutputHandler lastStdout;
     OutputHandler lastStderr;
+    // Set to end the most recently started program "by itself".
+    std::shared_ptr<bool> lastEnded;
 
     CommandResult answerFor(const RecordedCommand &command) const
     {
@@ -59,8 +61,10 @@ std::unique_ptr<RunningProcess> RecordingCommandRunner::start(CommandRequest req
     m_state->lastStdout = std::move(onStandardOutput);
     m_state->lastStderr = std::move(onStandardError);
 
+    m_state->lastEnded = std::make_shared<bool>(false);
+
     std::weak_ptr<State> weak = m_state;
-    return std::make_unique<RecordingRunningProcess>(
+    auto process = std::make_unique<RecordingRunningProcess>(
         [weak, index](const QByteArray &bytes) {
             if (auto state = weak.lock(); state && index < state->commands.size())
                 state->commands[index].standardInput += bytes;
@@ -69,6 +73,8 @@ std::unique_ptr<RunningProcess> RecordingCommandRunner::start(CommandRequest req
             if (auto state = weak.lock(); state && index < state->commands.size())
                 state->commands[index].terminated = true;
         });
+    process->setEndedFlag(m_state->lastEnded);
+    return process;
 }
 
 void RecordingCommandRunner::answer(const QString &program, const QStringList &arguments, CommandResult result)
@@ -117,6 +123,12 @@ void RecordingCommandRunner::emitStandardError(const QByteArray &chunk)
 {
     if (m_state->lastStderr)
         m_state->lastStderr(chunk);
+}
+
+void RecordingCommandRunner::endLastStarted()
+{
+    if (m_state->lastEnded)
+        *m_state->lastEnded = true;
 }
 
 }

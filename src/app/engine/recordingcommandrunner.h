@@ -43,6 +43,9 @@ public:
     // so that a test can feed it output.
     void emitStandardOutput(const QByteArray &chunk);
     void emitStandardError(const QByteArray &chunk);
+    // The most recently started program ends by itself (as a crash or a kill
+    // would end it): isRunning() answers false from now on.
+    void endLastStarted();
 
 private:
     struct State;

@@ -13,7 +13,7 @@ RecordingRunningProcess::RecordingRunningProcess(std::function<void(const QByteA
 
 void RecordingRunningProcess::write(const QByteArray &bytes)
 {
-    if (m_running && !m_inputClosed && m_onWrite)
+    if (isRunning() && !m_inputClosed && m_onWrite)
         m_onWrite(bytes);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/macostunhelper.h"
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
+#include "storage/cacheutil.h"
+#include "storage/keys.h"
 
 #include <QSignalSpy>
 
@@ -214,6 +216,30 @@ TEST_F(TunPlatform, OnMacOsTheConnectGoesToTheService)
     for (const QStringList &line : commands->commandLines())
         EXPECT_NE(line.value(0), QStringLiteral("/usr/bin/sudo")) << line.join(' ').toStdString();
     EXPECT_EQ(controller.state(), QStringLiteral("DISCONNECTED"));
+}
+
+TEST_F(TunPlatform, AHelperThatEndsByItselfEndsTheConnectionWithItsOwnToast)
+{
+    useHelperOf(HostPlatform::MacOS);
+    // A kept administrator password that sudo accepts: no dialog is needed.
+    testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), QStringLiteral("c0rrect horse")));
+    commands->answer(QStringLiteral("/sbin/route"), {QStringLiteral("-n"), QStringLiteral("get"), QStringLiteral("default")},
+                     CommandResult::exited(0, "interface: en7\n"));
+    ConnectionController &controller = make();
+    testsupport::runTask(controller.initData());
+    QSignalSpy lost(&controller, &ConnectionController::connectionLost);
+    ASSERT_TRUE(connectAndWait());
+    ASSERT_EQ(controller.state(), QStringLiteral("CONNECTED"));
+
+    commands->endLastStarted();
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == QStringLiteral("DISCONNECTED"); }));
+    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }));
+    const QString text = QStringLiteral("Mất kết nối: trình trợ giúp TUN đã dừng.");
+    EXPECT_EQ(lost.at(0).at(0).toString(), text);
+    ASSERT_EQ(toaster.toasts.size(), 1u);
+    EXPECT_EQ(toaster.toasts[0].text, text);
+    EXPECT_EQ(toaster.toasts[0].type, ToastType::err);
+    EXPECT_EQ(core->stopCalls, 1);
 }
 
 }

@@ -3,12 +3,17 @@
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
 #include "engine/recordingrunningprocess.h"
+#include "engine/sudopassworddialog.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
+#include "storage/logmask.h"
+#include "storage/memorysecurestore.h"
+#include "storage/qsettingspreferencebackend.h"
 
 #include "platformtestsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -411,4 +416,77 @@ TEST_F(MacosTunHelperTest, TheCrashRecordCoversTheTunFromStartToStop)
 
     runTask(helper->stopTun({}));
     EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
+
+TEST_F(MacosTunHelperTest, ARecordThatCannotBeSavedChangesNothing)
+{
+    // The preference file's folder cannot be made: its parent is a file.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    runTask(CacheUtil::initDataBase(
+        std::make_shared<QSettingsPreferenceBackend>(dir.filePath(QStringLiteral("not-a-folder/prefs.ini"))),
+        std::make_shared<MemorySecureStore>()));
+    runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), kPassword));
+
+    auto helper = makeHelper();
+    runner->clear();
+    EXPECT_FALSE(runTask(helper->startTun(true, kSocks, {"203.0.113.10"})));
+    // The password was checked; nothing ran as administrator, no helper started.
+    for (const auto &line : runner->commandLines())
+        EXPECT_FALSE(line.size() > 1 && line[0] == "/usr/bin/sudo" && line[1] == "-S") << line.join(' ').toStdString();
+    EXPECT_TRUE(writtenPath.isEmpty());
+    EXPECT_FALSE(helper->helperStopped());
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
+
+TEST_F(MacosTunHelperTest, TheAdministratorPasswordIsMaskedWhileHeldAndWhileTried)
+{
+    const QString line = QStringLiteral("sudo said: ") + kPassword;
+    const QString wrong = QStringLiteral("not the password");
+    // What a log line would show while `sudo -v` checks the typed password.
+    QStringList seenDuringChecks;
+    runner->addResponder([&](const RecordedCommand &c) -> std::optional<CommandResult> {
+        if (platformtest::isSudoCheck(c))
+            seenDuringChecks << LogMask::apply(QString::fromUtf8(c.standardInput).trimmed());
+        return std::nullopt;
+    });
+    runTask(CacheUtil::removeKey());
+
+    auto helper = makeHelper();
+    platformtest::ScriptedPrompt prompt;
+    prompt.script = [&](SudoPasswordDialog &dialog) -> QCoro::Task<void> {
+        dialog.setText(wrong);
+        co_await dialog.acceptAsync();
+        dialog.setText(kPassword);
+        co_await dialog.acceptAsync();
+    };
+    helper->setPasswordPrompt(&prompt);
+    ASSERT_TRUE(runTask(helper->_requestSudoPassword()));
+    helper->setPasswordPrompt(nullptr);
+    EXPECT_EQ(seenDuringChecks, (QStringList{QStringLiteral("<masked>"), QStringLiteral("<masked>")}));
+    EXPECT_EQ(LogMask::apply(wrong), wrong) << "a password that was only tried is not masked afterwards";
+
+    // Closing the application removes the stored copy; the copy still held
+    // in memory stays masked.
+    runTask(helper->forgetStoredPassword());
+    ASSERT_FALSE(CacheUtil::getString(QString::fromLatin1(Keys::MAC_SUDO_PWD)).has_value());
+    EXPECT_EQ(LogMask::apply(line), QStringLiteral("sudo said: <masked>"));
+
+    runTask(helper->forgetPassword());
+    EXPECT_EQ(LogMask::apply(line), line);
+}
+
+TEST_F(MacosTunHelperTest, AHelperThatEndsByItselfIsSeenUntilStopped)
+{
+    auto helper = makeHelper();
+    EXPECT_FALSE(helper->helperStopped());
+    ASSERT_TRUE(runTask(helper->startTun(false, kSocks, {"203.0.113.10"})));
+    EXPECT_FALSE(helper->helperStopped());
+    runner->endLastStarted();
+    EXPECT_TRUE(helper->helperStopped());
+    runTask(helper->stopTun({}));
+    EXPECT_FALSE(helper->helperStopped());
 }

@@ -10,6 +10,7 @@
 #include "engine/recordingcommandrunner.h"
 #include "engine/systemproxy.h"
 #include "storage/cacheutil.h"
+#include "storage/keys.h"
 #include "storage/memorysecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
 
@@ -274,4 +275,43 @@ TEST_F(ModeChanges, AStopAskedForIsNoLoss)
     const auto count = reports.statuses.size();
     EXPECT_FALSE(enginetest::waitUntil([&] { return reports.statuses.size() > count; }, 150ms));
     EXPECT_EQ(core->stopCalls, 1);
+}
+
+TEST_F(ModeChanges, ATunHelperThatEndsByItselfEndsTheConnectionAndDeletesItsRoutes)
+{
+    // TUN mode as on macOS, over the recording runner; sudo accepts the stored password.
+    testsupport::runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), QStringLiteral("c0rrect horse")));
+    runner->addResponder([](const RecordedCommand &c) -> std::optional<CommandResult> {
+        if (c.program == QStringLiteral("/bin/sh"))
+            return CommandResult::exited(0, "192.168.1.1\n");
+        return std::nullopt;
+    });
+    MacosTunHelper::Environment macos;
+    macos.platform = HostPlatform::MacOS;
+    macos.contentsDirectory = QStringLiteral("/Applications/Tovana.app/Contents");
+    macos.writeConfig = [](const QString &, const QByteArray &) { return true; };
+    tun = std::make_unique<MacosTunHelper>(runner, macos);
+    auto service = makeService(gsettingsProxy());
+    start(*service, ConnectionType::vpn);
+    ASSERT_EQ(reports.states().back(), ConnectionState::connected) << reports.logs.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(ModeRecovery::pending().has_value());
+    ASSERT_TRUE(enginetest::waitUntil([&] { return reports.statuses.size() >= 3; }));
+    EXPECT_EQ(reports.states().back(), ConnectionState::connected);
+
+    runner->clear();
+    runner->endLastStarted();
+    ASSERT_TRUE(enginetest::waitUntil([&] { return reports.states().back() == ConnectionState::disconnected; }));
+    EXPECT_EQ(service->lastLoss(), LibcoreDesktopService::Loss::tunHelperStopped);
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_EQ(core->stopCalls, 1);
+    EXPECT_TRUE(reports.logs.contains(QStringLiteral("The TUN helper stopped by itself; ending the connection")));
+    // The routes into the dead tunnel are gone, and so is the record.
+    int deletedRoutes = 0;
+    for (const QStringList &line : runner->commandLines())
+        deletedRoutes += line.size() > 3 && line[2] == QStringLiteral("/sbin/route") && line[3] == QStringLiteral("delete");
+    EXPECT_GT(deletedRoutes, 0);
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+    // Reported once; no samples after it.
+    const auto count = reports.statuses.size();
+    EXPECT_FALSE(enginetest::waitUntil([&] { return reports.statuses.size() > count; }, 150ms));
 }
