@@ -11,6 +11,7 @@
 #include "engine/connectiontype.h"
 #include "engine/libcoredesktopservice.h"
 #include "engine/presetsettings.h"
+#include "engine/taskcompletion.h"
 #include "storage/appconfig.h"
 #include "storage/cacheutil.h"
 
@@ -166,11 +167,14 @@ QCoro::Task<int> connect(Options o, tovana::XrayBuildSettings settings)
         [](const QString &line) { std::cout << "log: " << line.toStdString() << std::endl; },
         [](const V2rayStatus &status) { std::cout << "status: " << status.toString().toStdString() << std::endl; });
 
-    bool stopRequested = false;
+    // Awaited through a signal of our own: QSocketNotifier::activated carries
+    // a private-signal tag that an awaiter cannot be handed safely.
+    TaskCompletion stopRequested;
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&stopRequested] {
         drainSignalPipe();
-        stopRequested = true;
+        if (!stopRequested.isFinished())
+            stopRequested.markFinished();
     });
 
     QStringList hosts;
@@ -186,8 +190,8 @@ QCoro::Task<int> connect(Options o, tovana::XrayBuildSettings settings)
     std::cout << "listening: socks5://127.0.0.1:" << service.socksPort() << " http://127.0.0.1:"
               << service.httpPort() << std::endl;
 
-    if (!stopRequested)
-        co_await qCoro(&notifier, &QSocketNotifier::activated);
+    if (!stopRequested.isFinished())
+        co_await qCoro(&stopRequested, &TaskCompletion::finished);
     std::cout << "stopping" << std::endl;
     co_await service.shutdown(kShutdownLimit);
     co_return 0;

@@ -26,42 +26,6 @@ constexpr std::array<signed char, 256> makeTable()
 constexpr auto kDecode = makeTable();
 constexpr char kEncode[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Length in bytes of the UTF-8 sequence starting at p (0 when malformed).
-std::size_t validSequence(const unsigned char *p, std::size_t left)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    std::size_t len;
-    std::uint32_t min;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-        len = 2;
-        min = 0x80;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4;
-        min = 0x10000;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < len)
-        return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
 }
 
 std::string strictBase64Decode(std::string_view text)
@@ -131,7 +95,7 @@ std::string toUtf8Lossy(std::string_view bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::size_t len = validSequence(p + i, bytes.size() - i);
+        const std::size_t len = textcodec::utf8SequenceLength(p + i, bytes.size() - i);
         if (len == 0) {
             out.append("\xEF\xBF\xBD");
             ++i;

@@ -3,6 +3,7 @@
 #include "config/dnspreset.h"
 #include "links/errors.h"
 #include "links/externaljson.h"
+#include "links/textcodec.h"
 #include "links/v2ray.h"
 
 namespace tovana {
@@ -24,59 +25,17 @@ nlohmann::ordered_json parseConfigObject(const std::string &data)
     return value;
 }
 
-bool validUtf8(const std::string &text)
-{
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-                return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
 // Text taken from a link (a percent-decoded field, say) must be UTF-8 before
 // the configuration is written out: such a server fails here, on its own,
 // rather than the whole configuration later.
 void requireUtf8(const nlohmann::ordered_json &value)
 {
     if (value.is_string()) {
-        if (!validUtf8(value.get_ref<const std::string &>()))
+        if (!textcodec::isValidUtf8(value.get_ref<const std::string &>()))
             throw InvalidArgument("url is invalid: text is not UTF-8");
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!validUtf8(it.key()))
+            if (!textcodec::isValidUtf8(it.key()))
                 throw InvalidArgument("url is invalid: text is not UTF-8");
             requireUtf8(it.value());
         }

@@ -1,6 +1,7 @@
 #include "storage/server.h"
 
 #include "links/errors.h"
+#include "links/textcodec.h"
 
 #include <cmath>
 #include <cstdint>
@@ -46,39 +47,6 @@ std::optional<qint64> optionalWhole(const json &map, const char *key)
     return std::nullopt;
 }
 
-// Length of the well-formed UTF-8 sequence at p[0..left), 0 when malformed.
-std::size_t utf8Sequence(const unsigned char *p, std::size_t left)
-{
-    const unsigned char c = p[0];
-    std::size_t len;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < len || p[1] < lo || p[1] > hi)
-        return 0;
-    for (std::size_t k = 2; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-    }
-    return len;
-}
-
 void appendOptional(std::string &out, const std::optional<std::string> &value)
 {
     if (value)
@@ -109,7 +77,7 @@ void appendJsonString(std::string &out, std::string_view text)
             break;
         const unsigned char c = p[i];
         if (c >= 0x80) {
-            const std::size_t len = utf8Sequence(p + i, n - i);
+            const std::size_t len = textcodec::utf8SequenceLength(p + i, n - i);
             if (len == 0) {
                 // Malformed UTF-8: the library's own replacement rules decide.
                 out.resize(start);

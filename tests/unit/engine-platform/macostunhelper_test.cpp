@@ -7,10 +7,9 @@
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 #include "storage/logmask.h"
-#include "storage/memorysecurestore.h"
-#include "storage/qsettingspreferencebackend.h"
 
 #include "platformtestsupport.h"
+#include "support/unsavablestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -420,15 +419,8 @@ TEST_F(MacosTunHelperTest, TheCrashRecordCoversTheTunFromStartToStop)
 
 TEST_F(MacosTunHelperTest, ARecordThatCannotBeSavedChangesNothing)
 {
-    // The preference file's folder cannot be made: its parent is a file.
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    runTask(CacheUtil::initDataBase(
-        std::make_shared<QSettingsPreferenceBackend>(dir.filePath(QStringLiteral("not-a-folder/prefs.ini"))),
-        std::make_shared<MemorySecureStore>()));
+    ASSERT_TRUE(testsupport::useUnsavableStore(dir));
     runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), kPassword));
 
     auto helper = makeHelper();

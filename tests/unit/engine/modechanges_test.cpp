@@ -11,13 +11,11 @@
 #include "engine/systemproxy.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
-#include "storage/memorysecurestore.h"
-#include "storage/qsettingspreferencebackend.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "support/testsupport.h"
+#include "support/unsavablestore.h"
 
 #include <gtest/gtest.h>
 
@@ -137,15 +135,8 @@ TEST_F(ModeChanges, StopWhoseClearFailsSaysSoAndKeepsTheRecord)
 
 TEST_F(ModeChanges, ARecordThatCannotBeWrittenStopsTheStartWithNothingApplied)
 {
-    // The preference file's folder cannot be made: its parent is a file.
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    testsupport::runTask(CacheUtil::initDataBase(
-        std::make_shared<QSettingsPreferenceBackend>(dir.filePath(QStringLiteral("not-a-folder/prefs.ini"))),
-        std::make_shared<MemorySecureStore>()));
+    ASSERT_TRUE(testsupport::useUnsavableStore(dir));
 
     auto service = makeService(gsettingsProxy());
     start(*service, ConnectionType::systemProxy);
