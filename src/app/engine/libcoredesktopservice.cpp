@@ -516,10 +516,12 @@ QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, const st
     }
 }
 
-QCoro::Task<void> LibcoreDesktopService::_undoCurrentMode()
+QCoro::Task<void> LibcoreDesktopService::_undoCurrentMode(std::shared_ptr<TaskCompletion> done)
 {
-    // Named values only: a conditional temporary inside the awaited call's
-    // arguments is destroyed twice by GCC 12.
+    // Not a coroutine: _undoMode copies its arguments before it first
+    // suspends, so these locals may go when this returns. Named values only:
+    // a conditional temporary inside a coroutine call's arguments is
+    // destroyed twice by GCC 12.
     const ConnectionType type = m_connectionType;
     std::shared_ptr<SystemProxy> proxy;
     MacosTunHelper *tun = nullptr;
@@ -529,8 +531,7 @@ QCoro::Task<void> LibcoreDesktopService::_undoCurrentMode()
         tun = &tunHelper();
     const QStringList bypassIps = m_bypassIps;
     const LogCallback log = m_onLog;
-    const std::shared_ptr<TaskCompletion> noMark;
-    co_await _undoMode(type, proxy, tun, bypassIps, log, noMark);
+    return _undoMode(type, proxy, tun, bypassIps, log, done);
 }
 
 std::shared_ptr<TaskCompletion> LibcoreDesktopService::_beginOperation()
@@ -622,18 +623,9 @@ QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limi
         co_return;
     const OperationMark mark{_beginOperation()};
     if (m_modeApplied) {
-        const ConnectionType type = m_connectionType;
-        std::shared_ptr<SystemProxy> proxy;
-        MacosTunHelper *tun = nullptr;
-        if (type == ConnectionType::systemProxy)
-            proxy = systemProxy();
-        else if (type == ConnectionType::vpn)
-            tun = &tunHelper();
-        const QStringList bypassIps = m_bypassIps;
-        const LogCallback log = m_onLog;
         const auto done = std::make_shared<TaskCompletion>();
         // Not awaited: when it outlasts the limit it finishes on its own.
-        _undoMode(type, proxy, tun, bypassIps, log, done);
+        _undoCurrentMode(done);
         if (!done->isFinished()) {
             const auto finished = co_await qCoro(done.get(), &TaskCompletion::finished, remainingOf(deadline));
             if (!*alive)

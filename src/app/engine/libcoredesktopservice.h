@@ -143,8 +143,9 @@ private:
     static QCoro::Task<void> _undoMode(ConnectionType type, const std::shared_ptr<SystemProxy> &proxy,
                                        MacosTunHelper *tun, const QStringList &bypassIps, const LogCallback &log,
                                        const std::shared_ptr<TaskCompletion> &done);
-    // The undo of the current mode, with the proxy or helper it needs.
-    QCoro::Task<void> _undoCurrentMode();
+    // The undo of the current mode, with the proxy or helper it needs; `done`
+    // as for _undoMode. Touches `this` only before it returns.
+    QCoro::Task<void> _undoCurrentMode(std::shared_ptr<TaskCompletion> done = {});
     // One mode change at a time. _beginOperation marks a start, stop, loss or
     // shutdown as running until the returned completion is marked finished;
     // _waitForOperation waits until none runs (at most `limit`, when given):
