@@ -194,7 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool exact = (mode & 0x0B) == 0x03 && !(mode & 0x30);
         if (exact && textcodec::isValidUtf8(inner) && unwrapped != inner)
             fail("Base64 + AES layers did not come off");
-        const std::vector<Server> servers = decoder.buildServers(payload);
+        // buildServers(payload) is serversFromText(unwrap(payload)); the text
+        // is unwrapped once here.
+        const std::vector<Server> servers = NodeListDecoder::serversFromText(unwrapped);
         checkServers(unwrapped, servers);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "import fuzzer: exception escaped the import: %s\n", e.what());

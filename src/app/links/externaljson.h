@@ -48,8 +48,14 @@ Json parseJsonWithinDepth(std::string_view text)
 template <typename Json = nlohmann::ordered_json>
 std::optional<Json> parseExternalJson(std::string_view text)
 {
+    // Text that is not JSON is common (an HTML error page, a stored value of
+    // another kind) and is told apart without throwing; only the depth guard
+    // throws.
     try {
-        return parseJsonWithinDepth<Json>(text);
+        Json value = Json::parse(text.begin(), text.end(), jsonDepthGuard<Json>(), /*allow_exceptions=*/false);
+        if (value.is_discarded())
+            return std::nullopt;
+        return value;
     } catch (const JsonTooDeep &) {
         return std::nullopt;
     } catch (const nlohmann::json::exception &) {

@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"100000 unclosed arrays", std::string(100'000, '['), false},
                       Case{"brackets inside a string", "\"" + std::string(100'000, '[') + "\"", true},
                       Case{"not JSON", "<html>", false},
+                      Case{"JSON then more", R"({"a":1} {"b":2})", false},
+                      Case{"a number out of range", "[1e500]", false},
+                      Case{"malformed UTF-8 in a string", "\"\xC3\x28\"", false},
+                      Case{"unclosed string", "{\"a\":\"b", false},
                       Case{"empty", "", false}),
     [](const ::testing::TestParamInfo<Case> &info) {
         std::string name = info.param.name;
