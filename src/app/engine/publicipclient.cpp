@@ -35,6 +35,8 @@ QCoro::Task<PublicIpResponse> PublicIpClient::request(QUrl url, std::optional<in
     request.setRawHeader("Pragma", "no-cache");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
 
     // The reply is a child of the manager; both go when the frame ends.
     QNetworkReply *reply = network->get(request);
@@ -71,6 +73,8 @@ QCoro::Task<PublicIpResponse> PublicIpClient::request(QUrl url, std::optional<in
         throw std::runtime_error("timed out");
     if (*stop == Stop::tooLarge)
         throw std::runtime_error("answer too large");
+    if (reply->error() == QNetworkReply::TooManyRedirectsError)
+        throw std::runtime_error("too many redirects");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw std::runtime_error(reply->errorString().toStdString());

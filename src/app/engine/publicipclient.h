@@ -17,10 +17,17 @@ namespace tovana {
 // Directly, the whole request gets `directTimeout`. Through the SOCKS5
 // proxy, connecting, the response head and the body get `socksStepTimeout`
 // each; host names are resolved by the proxy.
+//
+// Redirects are followed when they are no less safe (never from https to
+// http), at most `kMaxRedirects` of them; the request carries nothing secret,
+// so another host may answer. A longer chain fails ("too many redirects"),
+// and so does a redirect from https to http.
 class PublicIpClient : public PublicIpSource {
 public:
     // Bodies beyond this are refused: the answer is a small JSON object.
     static constexpr qint64 kMaxBodyBytes = 64 * 1024;
+    // A lookup service moves its address once, perhaps twice; never more.
+    static constexpr int kMaxRedirects = 3;
 
     PublicIpClient() = default;
     explicit PublicIpClient(const ControllerTimings &timings)

@@ -60,6 +60,8 @@ void LocalHttpPeer::onConnection()
             }
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(code) + " Status\r\n";
             answer += "Content-Type: application/json\r\n";
+            if (!location.isEmpty())
+                answer += "Location: " + location + "\r\n";
             answer += "Content-Length: " + QByteArray::number(payload.size()) + "\r\n";
             answer += "Connection: close\r\n\r\n";
             answer += payload;

@@ -36,6 +36,8 @@ public:
     int status = 200;
     QByteArray body = R"({"ip":"192.0.2.44","city":"Hanoi","country":"VN"})";
     qint64 largeBytes = 256 * 1024;
+    // When set, answers carry it as their "Location" header.
+    QByteArray location;
 
     // Request heads received, oldest first, as sent (lines joined with "\r\n").
     QList<QByteArray> heads;

@@ -78,6 +78,31 @@ TEST(PublicIpClient, FailuresThrow)
     EXPECT_NE(failureOf(client.request(refused, std::nullopt)), "no failure");
 }
 
+TEST(PublicIpClient, ARedirectIsFollowedToAnotherHostButNoChainIsEndless)
+{
+    PublicIpClient client(shortTimeouts());
+
+    LocalHttpPeer moved;
+    moved.status = 301;
+    moved.body.clear();
+    LocalHttpPeer answering;
+    moved.location = answering.url(QStringLiteral("/json")).toUtf8();
+    const PublicIpResponse response =
+        testsupport::runTask(client.request(QUrl(moved.url(QStringLiteral("/json"))), std::nullopt));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QString::fromUtf8(answering.body));
+    EXPECT_EQ(moved.heads.size(), 1);
+    EXPECT_EQ(answering.heads.size(), 1);
+
+    // A service that sends the client round in a circle.
+    LocalHttpPeer circle;
+    circle.status = 302;
+    circle.body.clear();
+    circle.location = circle.url(QStringLiteral("/json")).toUtf8();
+    EXPECT_EQ(failureOf(client.request(QUrl(circle.url(QStringLiteral("/json"))), std::nullopt)), "too many redirects");
+    EXPECT_EQ(circle.heads.size(), 1 + PublicIpClient::kMaxRedirects);
+}
+
 TEST(PublicIpClient, DeepAnswersAreRefusedEvenBehindAMalformedByte)
 {
     PublicIpClient client(shortTimeouts());
