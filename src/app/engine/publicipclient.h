@@ -20,8 +20,8 @@ namespace tovana {
 //
 // Redirects are followed when they are no less safe (never from https to
 // http), at most `kMaxRedirects` of them; the request carries nothing secret,
-// so another host may answer. A longer chain fails ("too many redirects"),
-// and so does a redirect from https to http.
+// so another host may answer. A longer chain fails ("too many redirects");
+// a redirect from https to http is not followed.
 class PublicIpClient : public PublicIpSource {
 public:
     // Bodies beyond this are refused: the answer is a small JSON object.
