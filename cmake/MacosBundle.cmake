@@ -4,7 +4,7 @@
 #     Info.plist                          from cmake/Info.plist.in
 #     MacOS/Tovana                        the window program
 #     Frameworks/App.framework            the App library (every subsystem + the QML module)
-#     Frameworks/libcore.dylib            the core library, built outside this project
+#     Frameworks/libcore.dylib            the core library, built from core/ (universal)
 #     Resources/Burrow/arm64/burrow       the TUN helper, one build per architecture,
 #     Resources/Burrow/x64/burrow         built outside this project
 #
@@ -16,7 +16,7 @@
 
 # The identity (TOVANA_BUNDLE_IDENTIFIER, PROJECT_VERSION, TOVANA_BUILD_NUMBER,
 # CMAKE_OSX_DEPLOYMENT_TARGET) is set at the top of the project's CMakeLists.txt.
-set(TOVANA_MACOS_LIBCORE "" CACHE FILEPATH "The core library to bundle as Frameworks/libcore.dylib")
+set(TOVANA_MACOS_LIBCORE "" CACHE FILEPATH "Another core library to bundle as Frameworks/libcore.dylib (default: the one core/ builds)")
 set(TOVANA_MACOS_BURROW_DIR "" CACHE PATH "Folder holding arm64/burrow and x64/burrow")
 
 # Makes `program` (the Tovana executable) the bundle and `library` (App) its framework.
@@ -48,13 +48,16 @@ function(tovana_macos_bundle program library)
             "${_contents}/Frameworks/$<TARGET_BUNDLE_DIR_NAME:${library}>"
     VERBATIM)
 
-  if(TOVANA_MACOS_LIBCORE)
-    add_custom_command(TARGET ${program} POST_BUILD
-      COMMAND "${CMAKE_COMMAND}" -E copy "${TOVANA_MACOS_LIBCORE}" "${_contents}/Frameworks/libcore.dylib"
-      VERBATIM)
-  else()
-    message(WARNING "TOVANA_MACOS_LIBCORE is not set: the bundle has no core and cannot connect")
+  # The core library core/ builds (every architecture of the bundle, joined
+  # by lipo), unless another one is named.
+  set(_libcore "${TOVANA_MACOS_LIBCORE}")
+  if(NOT _libcore)
+    set(_libcore "${TOVANA_LIBCORE_FILE}")
+    add_dependencies(${program} core)
   endif()
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_libcore}" "${_contents}/Frameworks/libcore.dylib"
+    VERBATIM)
 
   if(TOVANA_MACOS_BURROW_DIR)
     foreach(_arch arm64 x64)

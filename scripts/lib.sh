@@ -26,6 +26,32 @@ install_packages() {
   fi
 }
 
+# The core library and the test peers are built with Go (core/go.mod says
+# which version). Finds a Go toolchain that new enough, on the PATH or in
+# /usr/local/go, and puts it first on the PATH; otherwise says what to install.
+TOVANA_GO_MINIMUM="1.26"
+check_go() {
+  local go_bin="" candidate version
+  for candidate in "$(command -v go 2>/dev/null || true)" /usr/local/go/bin/go "$HOME/go/bin/go"; do
+    [ -n "$candidate" ] && [ -x "$candidate" ] || continue
+    version=$("$candidate" env GOVERSION 2>/dev/null | sed -n 's/^go\([0-9][0-9]*\.[0-9][0-9]*\).*/\1/p')
+    [ -n "$version" ] || continue
+    if [ "$(printf '%s\n%s\n' "$TOVANA_GO_MINIMUM" "$version" | sort -V | head -n1)" = "$TOVANA_GO_MINIMUM" ]; then
+      go_bin="$candidate"
+      break
+    fi
+  done
+  if [ -z "$go_bin" ]; then
+    log "Go $TOVANA_GO_MINIMUM or newer is needed to build the core library (core/), and none was found."
+    log "Install it from https://go.dev/dl/ (for example go$TOVANA_GO_MINIMUM.linux-amd64.tar.gz unpacked"
+    log "into /usr/local, giving /usr/local/go/bin/go), then run this script again."
+    exit 1
+  fi
+  export PATH="$(dirname "$go_bin"):$PATH"
+  # The versions go.mod and go.sum pin, from the module proxy; never a newer toolchain behind our back.
+  export GOTOOLCHAIN=local GOFLAGS="${GOFLAGS:-} -mod=readonly"
+}
+
 # Installs the typefaces, flags and icons pinned in package-lock.json into
 # node_modules/ when they are missing or older than the lock. Brings Debian's
 # nodejs and npm first when there is no npm at all.
@@ -45,6 +71,7 @@ install_assets() {
 
 # Configures $BUILD_DIR the first time (arguments go to cmake).
 configure_build_dir() {
+  check_go
   # Paths relative to the checkout, so that another clone of the project hits the same cache.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$TOVANA_ROOT}"
   export CCACHE_NOHASHDIR=1

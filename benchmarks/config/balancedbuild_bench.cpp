@@ -1,6 +1,6 @@
-// A balanced build of 1,000 servers of mixed kinds, and `v2ray -test` loading
+// A balanced build of 1,000 servers of mixed kinds, and `tovana-cli check` (the core library) loading
 // the configuration it produced, measured in the same run. The build should
-// take at most 0.15 of v2ray's processor time.
+// take at most 0.15 of the core's processor time.
 #include "config/xrayconfigbuilder.h"
 
 #include <QByteArray>
@@ -95,7 +95,7 @@ struct Timing {
     double wallMs = 0;
     double cpuMs = 0;
 };
-std::optional<Timing> v2rayTime;
+std::optional<Timing> coreTime;
 std::optional<Timing> buildTime;
 
 double wallNowMs()
@@ -110,7 +110,7 @@ double processCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// Processor time of the children that have been waited for (v2ray uses several threads).
+// Processor time of the children that have been waited for (the core uses several threads).
 double childrenCpuMs()
 {
     rusage usage{};
@@ -121,11 +121,12 @@ double childrenCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-void BM_V2RayTestLoad(benchmark::State &state)
+void BM_CoreCheckLoad(benchmark::State &state)
 {
-    const QString v2ray = QStandardPaths::findExecutable(QStringLiteral("v2ray"));
-    if (v2ray.isEmpty()) {
-        state.SkipWithError("v2ray is not installed");
+    const QString cli = qEnvironmentVariable("TOVANA_BINARY_DIR", QStringLiteral(TOVANA_BINARY_DIR_DEFAULT))
+                        + QStringLiteral("/bin/tovana-cli");
+    if (!QFile::exists(cli)) {
+        state.SkipWithError("tovana-cli is not built");
         return;
     }
     QTemporaryDir dir;
@@ -143,21 +144,21 @@ void BM_V2RayTestLoad(benchmark::State &state)
         const double wall = wallNowMs();
         const double cpu = childrenCpuMs();
         QProcess process;
-        process.start(v2ray, {QStringLiteral("-test"), QStringLiteral("-config"), path});
+        process.start(cli, {QStringLiteral("check"), path});
         const bool finished = process.waitForFinished(60000);
         total.wallMs += wallNowMs() - wall;
         total.cpuMs += childrenCpuMs() - cpu;
         if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            state.SkipWithError("v2ray refused the configuration");
+            state.SkipWithError("the core refused the configuration");
             return;
         }
     }
     const auto n = static_cast<double>(state.iterations());
-    v2rayTime = Timing{total.wallMs / n, total.cpuMs / n};
+    coreTime = Timing{total.wallMs / n, total.cpuMs / n};
     state.counters["servers"] = kServers;
-    state.counters["v2ray_cpu_ms"] = v2rayTime->cpuMs;
+    state.counters["core_cpu_ms"] = coreTime->cpuMs;
 }
-BENCHMARK(BM_V2RayTestLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CoreCheckLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_BalancedBuild1000(benchmark::State &state)
 {
@@ -181,9 +182,9 @@ void BM_BalancedBuild1000(benchmark::State &state)
     buildTime = Timing{total.wallMs / n, total.cpuMs / n};
     state.counters["servers"] = kServers;
     state.counters["config_bytes"] = static_cast<double>(bytes);
-    if (v2rayTime) {
-        state.counters["wall_ratio_to_v2ray"] = buildTime->wallMs / v2rayTime->wallMs;
-        state.counters["cpu_ratio_to_v2ray"] = buildTime->cpuMs / v2rayTime->cpuMs;
+    if (coreTime) {
+        state.counters["wall_ratio_to_core"] = buildTime->wallMs / coreTime->wallMs;
+        state.counters["cpu_ratio_to_core"] = buildTime->cpuMs / coreTime->cpuMs;
     }
 }
 BENCHMARK(BM_BalancedBuild1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -198,12 +199,12 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (buildTime && v2rayTime) {
+    if (buildTime && coreTime) {
         std::printf("balanced build of %d servers: %.2f ms wall, %.2f ms cpu\n"
-                    "v2ray -test loading it:        %.2f ms wall, %.2f ms cpu\n"
-                    "ratio build/v2ray: %.3f wall, %.3f cpu (goal: cpu ratio <= 0.15)\n",
-                    kServers, buildTime->wallMs, buildTime->cpuMs, v2rayTime->wallMs, v2rayTime->cpuMs,
-                    buildTime->wallMs / v2rayTime->wallMs, buildTime->cpuMs / v2rayTime->cpuMs);
+                    "tovana-cli check loading it:   %.2f ms wall, %.2f ms cpu\n"
+                    "ratio build/core: %.3f wall, %.3f cpu (goal: cpu ratio <= 0.15)\n",
+                    kServers, buildTime->wallMs, buildTime->cpuMs, coreTime->wallMs, coreTime->cpuMs,
+                    buildTime->wallMs / coreTime->wallMs, buildTime->cpuMs / coreTime->cpuMs);
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // Start-up cost of a proxy-mode connection, three ways over the same configuration:
-//   CoreStartToListen     v2ray started by hand until its SOCKS inbound accepts;
+//   CoreStartToListen     the Xray core as a process of its own (tovana-peer) until its SOCKS inbound accepts;
 //   BridgeStartCore       LibcoreFfi::startCore (the bridge waits for every inbound);
 //   StartVpnToConnected   LibcoreDesktopService::startVPN until it reports connected.
 // The service's own share is StartVpnToConnected minus CoreStartToListen (goal: <= 100 ms).
@@ -83,7 +83,9 @@ void CoreStartToListen(benchmark::State &state)
         QProcess core;
         QElapsedTimer watch;
         watch.start();
-        core.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), path});
+        core.start(qEnvironmentVariable("TOVANA_BINARY_DIR", QStringLiteral(TOVANA_BINARY_DIR_DEFAULT))
+                       + QStringLiteral("/bin/tovana-peer"),
+                   {path});
         bool listening = false;
         while (!listening && watch.elapsed() < 10000 && core.state() != QProcess::NotRunning) {
             listening = accepts(socks) && accepts(http);
@@ -94,7 +96,7 @@ void CoreStartToListen(benchmark::State &state)
         core.kill();
         core.waitForFinished(5000);
         if (!listening) {
-            state.SkipWithError("v2ray did not listen");
+            state.SkipWithError("tovana-peer did not listen");
             break;
         }
     }

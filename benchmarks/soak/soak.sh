@@ -4,10 +4,10 @@
 #
 #   benchmarks/soak/soak.sh [-d SECONDS] [-b BUILD_DIR]      default: 600 s
 #
-# On 127.0.0.1 it starts a v2ray server (a VLESS node over TCP, the "loopback
+# On 127.0.0.1 it starts an Xray server, tovana-peer (a VLESS node over TCP, the "loopback
 # node") and a small HTTP server with a 1 MiB file, then runs
 # `tovana-cli connect` in proxy mode with the node's link: the same engine the
-# window uses (core through the core bridge, the traffic sampler ticking once
+# window uses (the core library in its process, the traffic sampler ticking once
 # a second). For the whole run, curl fetches the file again and again, turn by
 # turn through the SOCKS5 inbound and the HTTP inbound (each fetch limited to
 # 4 MB/s so that the machine stays usable).
@@ -37,7 +37,7 @@ while getopts "d:b:h" opt; do
 done
 CLI="$BUILD_DIR/bin/tovana-cli"
 [ -x "$CLI" ] || { echo "soak: $CLI not built" >&2; exit 1; }
-for tool in v2ray curl python3; do
+for tool in curl python3; do
   command -v "$tool" >/dev/null || { echo "soak: $tool is missing" >&2; exit 1; }
 done
 
@@ -73,7 +73,7 @@ cat > "$WORK/node.json" <<EOF
                "streamSettings": {"network": "tcp"}}],
  "outbounds": [{"protocol": "freedom"}]}
 EOF
-v2ray -config "$WORK/node.json" > "$WORK/node.log" 2>&1 &
+"$BUILD_DIR/bin/tovana-peer" "$WORK/node.json" > "$WORK/node.log" 2>&1 &
 PIDS+=($!)
 python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WORK/web" > "$WORK/web.log" 2>&1 &
 PIDS+=($!)
@@ -117,7 +117,7 @@ END_AT=$((CONNECTED_AT + DURATION))
 LOAD=$!
 PIDS+=($LOAD)
 
-# The client and every process below it (core bridge, core).
+# The client and every process below it (the core runs inside the client).
 family() {
   local pids=("$1") i=0
   while [ $i -lt ${#pids[@]} ]; do

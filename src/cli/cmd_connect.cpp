@@ -123,7 +123,8 @@ bool installStopSignals()
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // SA_ONSTACK: the signal may land on one of the core library's Go threads.
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 

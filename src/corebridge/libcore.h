@@ -1,4 +1,4 @@
-// C interface of the core bridge: the eight functions the application binds by name.
+// C interface of the core library: the eight functions the application binds by name.
 //
 // Strings are NUL-terminated UTF-8. Every returned string is allocated with malloc
 // and belongs to the caller, who releases it with free. Arguments stay owned by the
@@ -17,36 +17,40 @@
 extern "C" {
 #endif
 
-// Starts the core with a complete configuration. "" when every inbound listens,
-// otherwise the reason (the core's own output when it refused to start).
-// A core that is already running is stopped first.
+// Starts the core with a complete configuration, inside this process. "" when the
+// core runs (every inbound listens); otherwise the core's own reason. A core that
+// is already running is stopped first. Every inbound's traffic is counted.
 TOVANA_CORE_EXPORT char *StartCore(const char *configJson);
 
-// Stops the running core (terminate, then kill after a grace period) and reaps it.
-// Always answers "".
+// Stops the running core and closes its listeners. Always answers "".
 TOVANA_CORE_EXPORT char *StopCore(void);
 
 // "download,upload": byte totals of the running core's own inbounds since it started.
 // "0,0" when no core runs.
 TOVANA_CORE_EXPORT char *GetTraffic(void);
 
-// Milliseconds of one GET of probeUrl through a temporary core built from configJson
-// (its inbounds replaced by one SOCKS inbound); 0 or less when the probe failed.
+// Milliseconds of one GET of probeUrl dialled through a temporary core built from
+// configJson (its inbounds left out); 0 or less when the probe failed.
 TOVANA_CORE_EXPORT int64_t MeasureOutboundDelay(const char *configJson, const char *probeUrl);
 
-// Milliseconds of one GET of probeUrl through the running core; 0 or less on failure.
+// Milliseconds of one GET of probeUrl dialled through the running core; 0 or less on
+// failure or when no core runs.
 TOVANA_CORE_EXPORT int64_t MeasureDelay(const char *probeUrl);
 
-// The core runs as its own process with Go's default memory management; nothing to apply.
+// Sets the Go heap's soft memory limit: TOVANA_CORE_MEMORY_LIMIT_MIB from the
+// environment (16 to 1048576), 256 MiB otherwise.
 TOVANA_CORE_EXPORT void SetMemoryLimit(void);
 
-// Records the application's resources directory: a core executable "xray" found there
-// is preferred, and geoip.dat/geosite.dat found there are handed to the core.
-// The second argument is unused.
+// Records the application's resources directory as the core's asset location
+// (geoip.dat, geosite.dat). The second argument is unused.
 TOVANA_CORE_EXPORT void InitEnv(const char *resourcesPath, const char *unused);
 
-// First line of the core's version output.
+// The core's name and version, e.g. "Xray 26.3.27".
 TOVANA_CORE_EXPORT char *LibVersion(void);
+
+// Optional, beside the eight above: whether the core accepts the configuration,
+// without starting it (loaded, built and created, then dropped). "" or the reason.
+TOVANA_CORE_EXPORT char *CheckConfig(const char *configJson);
 
 #ifdef __cplusplus
 }

@@ -139,7 +139,9 @@ void quitOnSignals(QObject *owner)
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction action {};
         action.sa_handler = onSignal;
-        action.sa_flags = SA_RESTART;
+        // SA_ONSTACK: the signal may land on one of the core library's Go threads,
+        // whose own stacks are small; there the handler runs on the signal stack.
+        action.sa_flags = SA_RESTART | SA_ONSTACK;
         ::sigaction(sig, &action, nullptr);
     }
 }

@@ -88,4 +88,10 @@ inline QString binaryDir()
     return qEnvironmentVariable("TOVANA_BINARY_DIR");
 }
 
+// The program that runs an Xray server configuration on loopback: `tovana-peer CONFIG`.
+inline QString peerProgram()
+{
+    return binaryDir() + QStringLiteral("/bin/tovana-peer");
+}
+
 }

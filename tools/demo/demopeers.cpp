@@ -3,11 +3,14 @@
 #include "account/encodeutil.h"
 #include "storage/appconfig.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -28,13 +31,21 @@ using json = nlohmann::ordered_json;
 
 constexpr char kUuid[] = "8d3c6a7e-2f14-4b9a-a5e1-7c0d9b3f6e21";
 constexpr char kWsPath[] = "/tovana";
-constexpr char kSsMethod[] = "aes-256-gcm";
-constexpr char kSsPassword[] = "tovana-demo-ss";
+constexpr char kSs2022Method[] = "2022-blake3-aes-128-gcm";
+constexpr char kTlsName[] = "demo.tovana.test";
+constexpr char kShortId[] = "6ba85179e30d4fc2";
 constexpr qint64 kGiB = 1073741824;
 
 const QString kVmessName = QStringLiteral("🇻🇳 Hà Nội · VMess WS (demo)");
-const QString kVlessName = QStringLiteral("🇸🇬 Singapore · VLESS (demo)");
-const QString kSsName = QStringLiteral("🇯🇵 Tokyo · Shadowsocks (demo)");
+const QString kRealityName = QStringLiteral("🇸🇬 Singapore · VLESS REALITY (demo)");
+const QString kSsName = QStringLiteral("🇯🇵 Tokyo · Shadowsocks 2022 (demo)");
+const QString kTrojanName = QStringLiteral("🇰🇷 Seoul · Trojan (demo)");
+const QString kHysteriaName = QStringLiteral("🇺🇸 Los Angeles · Hysteria 2 (demo)");
+
+QString fragment(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
 
 QString vmessLink(int port)
 {
@@ -55,38 +66,112 @@ QString vmessLink(int port)
         + QString::fromLatin1(QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64());
 }
 
-QString vlessLink(int port)
+QString realityLink(int port, const QString &publicKey)
 {
-    return QStringLiteral("vless://%1@127.0.0.1:%2?encryption=none&type=tcp&security=none#%3")
+    return QStringLiteral("vless://%1@127.0.0.1:%2?encryption=none&flow=xtls-rprx-vision&security=reality"
+                          "&sni=%3&fp=chrome&pbk=%4&sid=%5&type=tcp#%6")
         .arg(QString::fromLatin1(kUuid))
         .arg(port)
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(kVlessName)));
+        .arg(QString::fromLatin1(kTlsName), publicKey, QString::fromLatin1(kShortId), fragment(kRealityName));
 }
 
-QString ssLink(int port)
+QString ssLink(int port, const QString &key)
 {
-    const QByteArray user = QByteArray(kSsMethod) + ':' + kSsPassword;
+    const QByteArray user = QByteArray(kSs2022Method) + ':' + key.toLatin1();
     return QStringLiteral("ss://%1@127.0.0.1:%2#%3")
         .arg(QString::fromLatin1(user.toBase64()))
         .arg(port)
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(kSsName)));
+        .arg(fragment(kSsName));
 }
 
-json v2rayServerConfig(int vmessPort, int vlessPort)
+QString trojanLink(int port, const QString &password, const QString &certHash)
 {
+    return QStringLiteral("trojan://%1@127.0.0.1:%2?security=tls&sni=%3&pcs=%4&type=tcp#%5")
+        .arg(password)
+        .arg(port)
+        .arg(QString::fromLatin1(kTlsName), certHash, fragment(kTrojanName));
+}
+
+QString hysteriaLink(int port, const QString &password, const QString &certHash)
+{
+    return QStringLiteral("hysteria2://%1@127.0.0.1:%2?sni=%3&pcs=%4#%5")
+        .arg(password)
+        .arg(port)
+        .arg(QString::fromLatin1(kTlsName), certHash, fragment(kHysteriaName));
+}
+
+// A secret for this run: URL-safe, no padding.
+QString randomSecret(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), bytes / 4);
+    return QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+struct ServerSecrets {
+    QString realityPrivateKey;
+    QString certFile;
+    QString keyFile;
+    QString ssKey;  // base64 of 16 random bytes, as the 2022 ciphers want
+    QString password;
+};
+
+json tlsStream(const ServerSecrets &s, const char *network)
+{
+    return json{{"network", network},
+                {"security", "tls"},
+                {"tlsSettings",
+                 {{"alpn", std::string(network) == std::string("hysteria") ? json::array({"h3"}) : json::array({"h2", "http/1.1"})},
+                  {"certificates", json::array({{{"certificateFile", s.certFile.toStdString()},
+                                                 {"keyFile", s.keyFile.toStdString()}}})}}}};
+}
+
+// One Xray server on 127.0.0.1 for every kind the demo offers; the REALITY
+// server borrows the Trojan server's TLS as the site it stands in front of.
+json serverConfig(const QList<int> &ports, const ServerSecrets &s)
+{
+    const int vmessPort = ports[0], realityPort = ports[1], ssPort = ports[2], trojanPort = ports[3],
+              hysteriaPort = ports[4];
+    json hysteriaStream = tlsStream(s, "hysteria");
+    hysteriaStream["hysteriaSettings"] = {{"version", 2}};
     return json{
         {"log", {{"loglevel", "warning"}}},
         {"inbounds",
          json::array({
-             {{"listen", "127.0.0.1"}, {"port", vmessPort}, {"protocol", "vmess"},
-              {"settings", {{"clients", json::array({{{"id", kUuid}, {"alterId", 0}}})}}},
+             {{"tag", "vmess-ws"}, {"listen", "127.0.0.1"}, {"port", vmessPort}, {"protocol", "vmess"},
+              {"settings", {{"clients", json::array({{{"id", kUuid}}})}}},
               {"streamSettings", {{"network", "ws"}, {"wsSettings", {{"path", kWsPath}}}}}},
-             {{"listen", "127.0.0.1"}, {"port", vlessPort}, {"protocol", "vless"},
-              {"settings", {{"clients", json::array({{{"id", kUuid}}})}, {"decryption", "none"}}},
-              {"streamSettings", {{"network", "tcp"}}}},
+             {{"tag", "vless-reality"}, {"listen", "127.0.0.1"}, {"port", realityPort}, {"protocol", "vless"},
+              {"settings", {{"clients", json::array({{{"id", kUuid}, {"flow", "xtls-rprx-vision"}}})}, {"decryption", "none"}}},
+              {"streamSettings",
+               {{"network", "tcp"},
+                {"security", "reality"},
+                {"realitySettings",
+                 {{"target", "127.0.0.1:" + std::to_string(trojanPort)},
+                  {"serverNames", json::array({kTlsName})},
+                  {"privateKey", s.realityPrivateKey.toStdString()},
+                  {"shortIds", json::array({kShortId})}}}}}},
+             {{"tag", "shadowsocks-2022"}, {"listen", "127.0.0.1"}, {"port", ssPort}, {"protocol", "shadowsocks"},
+              {"settings", {{"method", kSs2022Method}, {"password", s.ssKey.toStdString()}, {"network", "tcp,udp"}}}},
+             {{"tag", "trojan-tls"}, {"listen", "127.0.0.1"}, {"port", trojanPort}, {"protocol", "trojan"},
+              {"settings", {{"clients", json::array({{{"password", s.password.toStdString()}}})}}},
+              {"streamSettings", tlsStream(s, "tcp")}},
+             {{"tag", "hysteria2"}, {"listen", "127.0.0.1"}, {"port", hysteriaPort}, {"protocol", "hysteria"},
+              {"settings", {{"version", 2}, {"clients", json::array({{{"auth", s.password.toStdString()}}})}}},
+              {"streamSettings", hysteriaStream}},
          })},
         {"outbounds", json::array({{{"protocol", "freedom"}}})},
     };
+}
+
+// Runs `tovana-peer ARGUMENTS` to its end; its standard output, or nothing on failure.
+QString runPeerTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 // The demo account: a running plan with traffic used and an expiry a month
@@ -164,7 +249,8 @@ bool DemoPeers::startPeer(const QString &program, const QStringList &arguments, 
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(_dir.filePath(program + QStringLiteral(".log")), QIODevice::Append);
+    const QString logFile = _dir.filePath(QFileInfo(program).fileName() + QStringLiteral(".log"));
+    process->setStandardOutputFile(logFile, QIODevice::Append);
 #ifdef Q_OS_LINUX
     // Ends with this process even when this one is killed outright.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -180,7 +266,7 @@ bool DemoPeers::startPeer(const QString &program, const QStringList &arguments, 
         _error = QStringLiteral("%1 does not listen on 127.0.0.1:%2 (see %3)")
                      .arg(program)
                      .arg(port)
-                     .arg(_dir.filePath(program + QStringLiteral(".log")));
+                     .arg(logFile);
         return false;
     }
     return true;
@@ -192,34 +278,66 @@ bool DemoPeers::start()
         _error = QStringLiteral("no temporary folder");
         return false;
     }
-    const int vmessPort = freePort();
-    const int vlessPort = freePort();
-    const int ssPort = freePort();
-    if (!vmessPort || !vlessPort || !ssPort || vmessPort == vlessPort) {
-        _error = QStringLiteral("no free port on 127.0.0.1");
+    const QString peer = peerProgram();
+    if (!QFile::exists(peer)) {
+        _error = peer + QStringLiteral(" is missing (build the tovana-peer target)");
         return false;
     }
+    QList<int> ports;
+    for (int i = 0; i < 5; ++i) {
+        const int port = freePort();
+        if (!port || ports.contains(port)) {
+            _error = QStringLiteral("no free port on 127.0.0.1");
+            return false;
+        }
+        ports.append(port);
+    }
 
-    const QString v2rayConfig = _dir.filePath(QStringLiteral("v2ray-server.json"));
-    QFile out(v2rayConfig);
+    // Keys and a certificate made for this run.
+    const QStringList keys = runPeerTool(peer, {QStringLiteral("x25519")}).split(QLatin1Char('\n'));
+    QString privateKey, publicKey;
+    for (const QString &line : keys) {
+        if (line.startsWith(QStringLiteral("private ")))
+            privateKey = line.mid(8).trimmed();
+        else if (line.startsWith(QStringLiteral("public ")))
+            publicKey = line.mid(7).trimmed();
+    }
+    const QString certHash = runPeerTool(peer, {QStringLiteral("cert"), _dir.path(), QString::fromLatin1(kTlsName)});
+    if (privateKey.isEmpty() || publicKey.isEmpty() || certHash.isEmpty()) {
+        _error = QStringLiteral("tovana-peer could not make the demo's keys");
+        return false;
+    }
+    ServerSecrets secrets;
+    secrets.realityPrivateKey = privateKey;
+    secrets.certFile = _dir.filePath(QStringLiteral("cert.pem"));
+    secrets.keyFile = _dir.filePath(QStringLiteral("key.pem"));
+    QByteArray ssKey(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(ssKey.data()), 4);
+    secrets.ssKey = QString::fromLatin1(ssKey.toBase64());
+    secrets.password = randomSecret(24);
+
+    const QString configPath = _dir.filePath(QStringLiteral("servers.json"));
+    QFile out(configPath);
     if (!out.open(QIODevice::WriteOnly)) {
-        _error = QStringLiteral("cannot write ") + v2rayConfig;
+        _error = QStringLiteral("cannot write ") + configPath;
         return false;
     }
-    out.write(QByteArray::fromStdString(v2rayServerConfig(vmessPort, vlessPort).dump(2)));
+    out.write(QByteArray::fromStdString(serverConfig(ports, secrets).dump(2)));
     out.close();
-    if (!startPeer(QStringLiteral("v2ray"), {QStringLiteral("-config"), v2rayConfig}, vmessPort)
-        || !acceptsConnections(vlessPort, QDeadlineTimer(5000)))
+    // Hysteria 2 listens on UDP: the TCP servers tell that the program is up.
+    if (!startPeer(peer, {configPath}, ports[0]))
         return false;
-    if (!startPeer(QStringLiteral("ss-server"),
-                   {QStringLiteral("-s"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(ssPort),
-                    QStringLiteral("-k"), QString::fromLatin1(kSsPassword), QStringLiteral("-m"),
-                    QString::fromLatin1(kSsMethod), QStringLiteral("-u")},
-                   ssPort))
-        return false;
+    for (int i = 1; i < 4; ++i) {
+        if (!acceptsConnections(ports[i], QDeadlineTimer(5000))) {
+            _error = QStringLiteral("tovana-peer does not listen on 127.0.0.1:%1").arg(ports[i]);
+            return false;
+        }
+    }
 
-    _ports = {vmessPort, vlessPort, ssPort};
-    const QStringList links{vmessLink(vmessPort), vlessLink(vlessPort), ssLink(ssPort)};
+    _ports = ports;
+    const QStringList links{vmessLink(ports[0]), realityLink(ports[1], publicKey), ssLink(ports[2], secrets.ssKey),
+                            trojanLink(ports[3], secrets.password, certHash),
+                            hysteriaLink(ports[4], secrets.password, certHash)};
     if (!_sim.start(panelConfig(links, tovana::AppConfig::load()))) {
         _error = QStringLiteral("the panel simulator did not start: ") + _sim.error();
         return false;
@@ -257,7 +375,16 @@ QList<int> DemoPeers::ports() const
 
 QStringList DemoPeers::serverNames() const
 {
-    return {kVmessName, kVlessName, kSsName};
+    return {kVmessName, kRealityName, kSsName, kTrojanName, kHysteriaName};
+}
+
+QString DemoPeers::peerProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tovana-peer");
+    if (QFile::exists(beside))
+        return beside;
+    const QString fromBuild = qEnvironmentVariable("TOVANA_BINARY_DIR");
+    return fromBuild.isEmpty() ? beside : fromBuild + QStringLiteral("/bin/tovana-peer");
 }
 
 QProcessEnvironment DemoPeers::programEnvironment(QProcessEnvironment env) const

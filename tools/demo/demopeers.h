@@ -12,9 +12,10 @@
 
 namespace tovanademo {
 
-// The demo's peers on 127.0.0.1: one v2ray serving VMess over WebSocket and
-// VLESS over TCP, one ss-server, and the panel simulator with the demo
-// account, whose node list holds those three servers. Each peer ends with
+// The demo's peers on 127.0.0.1: one Xray server (tovana-peer) serving VMess
+// over WebSocket, VLESS with REALITY and Vision, Shadowsocks 2022, Trojan and
+// Hysteria 2, and the panel simulator with the demo account, whose node list
+// holds those five servers. Each peer ends with
 // this process (and with its parent, should this one be killed).
 class DemoPeers {
 public:
@@ -37,7 +38,10 @@ public:
     // The names of the servers of the demo account, in list order.
     QStringList serverNames() const;
     // Every port the peers listen on (127.0.0.1): the servers', then the panel's.
+    // (The Hysteria 2 server's port is a UDP port.)
     QList<int> ports() const;
+    // tovana-peer beside this program, else in TOVANA_BINARY_DIR/bin.
+    static QString peerProgram();
 
 private:
     bool startPeer(const QString &program, const QStringList &arguments, int port);

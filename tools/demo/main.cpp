@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     }
 
     tovanademo::DemoPeers peers;
-    say(QStringLiteral("no panel configured: starting the demo (panel simulator, v2ray, ss-server on 127.0.0.1)"));
+    say(QStringLiteral("no panel configured: starting the demo (panel simulator and tovana-peer on 127.0.0.1)"));
     if (!peers.start()) {
         say(QStringLiteral("the demo could not start: ") + peers.error());
         say(QStringLiteral("run `scripts/run --no-demo` to start the program alone"));

@@ -26,6 +26,7 @@ using MeasureDelayFn = long long (*)(char *);
 using SetMemoryLimitFn = void (*)();
 using InitEnvFn = void (*)(char *, char *);
 using LibVersionFn = char *(*)();
+using CheckConfigFn = char *(*)(char *);
 
 struct Bindings {
     void *lib = nullptr;
@@ -225,6 +226,18 @@ QString LibcoreFfi::version()
 {
     auto fn = slot(bindings().version, "LibVersion");
     ReturnedString result(fn());
+    return result.text();
+}
+
+QString LibcoreFfi::checkConfig(const QString &configJson)
+{
+    const Bindings &b = bindings();
+    void *lib = b.initialized ? b.lib : openLibrary(libraryPath().toStdString());
+    auto fn = reinterpret_cast<CheckConfigFn>(lookUp(lib, "CheckConfig"));
+    CString config(configJson);
+    ReturnedString result(fn(config.get()));
+    if (result.isNull())
+        return QStringLiteral("CheckConfig gave no result");
     return result.text();
 }
 

@@ -44,6 +44,12 @@ public:
     static QString getTraffic();
     static QString version();
 
+    // Whether the core accepts the configuration without starting it: empty,
+    // or the core's reason. Opens the library if needed. This is an optional
+    // function of the library: throws CoreLibraryError when the library lacks
+    // it (the eight bound by init() are all the application needs).
+    static QString checkConfig(const QString &configJson);
+
     // One probe of the connectivity-check URL through a temporary core built
     // from `configJson`: milliseconds, or a value <= 0 when the probe failed.
     // Throws CoreLibraryError when the library or the function is not there.

@@ -379,7 +379,12 @@ std::string V2RayURL::populateTransportSettings(const std::string &type,
             kcp["uplinkCapacity"] = 12;
             kcp["downlinkCapacity"] = 100;
             kcp["congestion"] = false;
-            kcp["header"] = {{"type", headerType.value_or("none")}};
+            // The core takes no "header" for a plain mKCP link (it refuses the
+            // key, whatever its type); a disguise header or a seed is written
+            // as the link gives it, and the core's reason then says why not.
+            const std::string kcpHeader = headerType.value_or("none");
+            if (!kcpHeader.empty() && kcpHeader != "none")
+                kcp["header"] = {{"type", kcpHeader}};
             if (seed && !seed->empty())
                 kcp["seed"] = *seed;
             else
@@ -421,7 +426,8 @@ std::string V2RayURL::populateTransportSettings(const std::string &type,
             ordered_json upgrade = jsonObject(3);
             upgrade["path"] = pathOrRoot;
             upgrade["host"] = h;
-            upgrade["headers"] = hostHeaders(h);
+            // The host goes in "host" only: the core refuses a "Host" header here.
+            upgrade["headers"] = ordered_json::object();
             stream[type == "httpupgrade" ? "httpupgradeSettings" : "splithttpSettings"] = std::move(upgrade);
             return h;
         }

@@ -47,7 +47,7 @@ QString fixture(const char *name)
 
 QStringList links()
 {
-    QFile file(fixture("v2ray_links.txt"));
+    QFile file(fixture("core_links.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList result;

@@ -1,5 +1,6 @@
-// A real core (v2ray behind the core bridge) killed by a signal while the
-// controller shows it connected in system-proxy mode: the connection ends in
+// A core killed by a signal while the controller shows it connected in
+// system-proxy mode (the core library of this test runs the core as a child
+// process, tovana-peer, so that it can die while the client lives): the connection ends in
 // DISCONNECTED with one toast and one connectionLost, the system proxy is
 // turned off again (gsettings with its keyfile backend in a temporary home)
 // and the crash record is gone.
@@ -60,8 +61,8 @@ QString gsettingsGet(const QString &schema, const QString &key)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// The core the bridge started for this process: our child running from a
-// "tovana-core-" folder (the v2ray server of the peers runs from elsewhere).
+// The core the library started for this process: our child running a
+// "tovana-core-child" configuration (the peers' server runs another file).
 pid_t clientCorePid()
 {
     const QString self = QString::number(::getpid());
@@ -80,7 +81,7 @@ pid_t clientCorePid()
         if (fields.size() < 2 || QString::fromLatin1(fields.at(1)) != self)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("tovana-core-"))
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("tovana-core-child"))
             return pid;
     }
     return 0;
@@ -90,8 +91,10 @@ class CoreDeath : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString core = LocalNodeAndPanel::useBuiltCore();
-        ASSERT_FALSE(core.isEmpty()) << "the core bridge lib/libcore.so is not built";
+        const QString core = testsupport::binaryDir() + QStringLiteral("/lib/libtovana_childcore.so");
+        ASSERT_TRUE(QFile::exists(core)) << "lib/libtovana_childcore.so is not built";
+        qputenv("TOVANA_CORE_LIBRARY", core.toUtf8());
+        qputenv("TOVANA_PEER_PROGRAM", (testsupport::binaryDir() + QStringLiteral("/bin/tovana-peer")).toUtf8());
         // The desktop's own proxy settings are never touched: gsettings
         // writes a keyfile in a temporary home.
         ASSERT_TRUE(home.isValid());
@@ -177,7 +180,7 @@ TEST_F(CoreDeath, AKilledCoreEndsTheConnectionAndTurnsTheSystemProxyOff)
     const int toastsBefore = int(toaster.texts.size());
 
     const pid_t core = clientCorePid();
-    ASSERT_GT(core, 0) << "the core the bridge started was not found";
+    ASSERT_GT(core, 0) << "the core the library started was not found";
     ASSERT_EQ(::kill(core, SIGKILL), 0);
 
     ASSERT_TRUE(waitUntil([&] { return c.state() == kDisconnected; }, 15s)) << "the screen still says connected";

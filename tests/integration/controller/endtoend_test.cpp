@@ -1,7 +1,7 @@
 // The connection controller with real parts on 127.0.0.1: the panel
-// simulator serves an account whose node list points at a local v2ray
+// simulator serves an account whose node list points at a local Xray
 // server; the controller refreshes, imports, connects in proxy mode through
-// the core bridge (libcore.so), shows the connection, looks up the public IP
+// the core library (libcore.so), shows the connection, looks up the public IP
 // through the core's SOCKS inbound, disconnects and enters the guard.
 #include "localnode.h"
 #include "screenstandins.h"
@@ -74,9 +74,9 @@ protected:
     void SetUp() override
     {
         const QString core = LocalNodeAndPanel::useBuiltCore();
-        ASSERT_FALSE(core.isEmpty()) << "the core bridge lib/libcore.so is not built";
+        ASSERT_FALSE(core.isEmpty()) << "the core library lib/libcore.so is not built";
 
-        // The v2ray server, and the panel serving it.
+        // The Xray server, and the panel serving it.
         const QString error = peers.start();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 

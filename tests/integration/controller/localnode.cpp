@@ -70,18 +70,18 @@ QString LocalNodeAndPanel::start()
     if (!_dir.isValid())
         return QStringLiteral("no temporary folder");
     const int vmessPort = testsupport::PeerProcess::freePort();
-    QByteArray serverConfig = readData(QStringLiteral("v2ray-server.json"));
+    QByteArray serverConfig = readData(QStringLiteral("xray-server.json"));
     if (serverConfig.isEmpty())
-        return QStringLiteral("missing tests/data/controller/v2ray-server.json");
+        return QStringLiteral("missing tests/data/controller/xray-server.json");
     serverConfig.replace("@VMESS_PORT@", QByteArray::number(vmessPort)).replace("@UUID@", kUuid);
-    const QString serverPath = _dir.filePath(QStringLiteral("v2ray-server.json"));
+    const QString serverPath = _dir.filePath(QStringLiteral("xray-server.json"));
     QFile out(serverPath);
     if (!out.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write ") + serverPath;
     out.write(serverConfig);
     out.close();
-    if (!_v2ray.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), serverPath}, vmessPort))
-        return _v2ray.error();
+    if (!_server.start(testsupport::peerProgram(), {serverPath}, vmessPort))
+        return _server.error();
 
     QByteArray panel = readData(QStringLiteral("panel.json"));
     panel.replace("@VMESS_LINK@", localVmessLink(vmessPort).toLatin1());
@@ -97,7 +97,7 @@ QString LocalNodeAndPanel::start()
 void LocalNodeAndPanel::stop()
 {
     _sim.stop();
-    _v2ray.stop();
+    _server.stop();
 }
 
 void LocalNodeAndPanel::setPublicIpAnswer(const char *ip, const char *city)

@@ -11,7 +11,7 @@
 
 namespace controllertest {
 
-// Real peers on 127.0.0.1 for end-to-end runs: a v2ray vmess server, and the
+// Real peers on 127.0.0.1 for end-to-end runs: an Xray vmess server (tovana-peer), and the
 // panel simulator serving the account mai@example.vn (password "matkhau123")
 // whose node list holds that server as "Local vmess".
 class LocalNodeAndPanel {
@@ -23,7 +23,7 @@ public:
     LocalNodeAndPanel() = default;
     ~LocalNodeAndPanel() { stop(); }
 
-    // The core bridge this build made (lib/libcore.so), named to the client
+    // The core library this build made (lib/libcore.so), named to the client
     // through TOVANA_CORE_LIBRARY; empty when it was not built.
     static QString useBuiltCore();
 
@@ -34,12 +34,11 @@ public:
     // What the simulator's public-IP service answers from now on.
     void setPublicIpAnswer(const char *ip, const char *city);
     // The client's configuration: the panel, public-IP and connectivity URLs
-    // on the simulator, and the core bridge `coreLibrary`.
+    // on the simulator, and the core library `coreLibrary`.
     tovana::AppConfig clientConfig(const QString &coreLibrary) const;
     // The client side of a run against these peers: a fresh in-memory store,
     // that configuration, an HTTP client reporting a fixed Mac, proxy mode,
-    // and routing without the zone list (its sniffing asks for "quic", which
-    // the v2ray 4.34 behind the Linux bridge lacks). uninstallClient() undoes
+    // and routing without the zone list. uninstallClient() undoes
     // the configuration and the HTTP client.
     void installClient(const QString &coreLibrary);
     static void uninstallClient();
@@ -48,7 +47,7 @@ public:
 
 private:
     QTemporaryDir _dir;
-    testsupport::PeerProcess _v2ray;
+    testsupport::PeerProcess _server;
     panelsim::PanelSimProcess _sim;
     nlohmann::ordered_json _panelConfig;
 };

@@ -2,7 +2,7 @@
 
 // Peers on 127.0.0.1 for the public-IP and end-to-end tests: a small HTTP
 // server inside the test process, and child processes (a SOCKS5 proxy, a
-// v2ray server) that are killed and reaped when their object goes.
+// tovana-peer server) that are killed and reaped when their object goes.
 #include "support/peerprocess.h"
 
 #include <QByteArray>
@@ -51,7 +51,7 @@ private:
     std::vector<QPointer<QTcpSocket>> _sockets;
 };
 
-// Child processes (a SOCKS5 proxy, a v2ray server) come from the shared test support.
+// Child processes (a SOCKS5 proxy, an Xray server) come from the shared test support.
 using testsupport::PeerProcess;
 
 }

@@ -38,7 +38,7 @@ bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
     return done();
 }
 
-// The real core bridge, the shared peers, the probe URL on the local HTTP server.
+// The real core library, the shared peers, the probe URL on the local HTTP server.
 class LoopbackBase {
 protected:
     static QString setUpCore()

@@ -45,33 +45,33 @@ SharedPeers::SharedPeers()
     }
     vmessPort = PeerProcess::freePort();
     vlessPort = PeerProcess::freePort();
-    QFile templ(engineData(QStringLiteral("v2ray-server.json")));
+    QFile templ(engineData(QStringLiteral("xray-server.json")));
     if (!templ.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("no v2ray server template");
+        m_error = QStringLiteral("no server template");
         return;
     }
     QByteArray config = templ.readAll();
     config.replace("@VMESS_PORT@", QByteArray::number(vmessPort))
         .replace("@VLESS_PORT@", QByteArray::number(vlessPort))
         .replace("@UUID@", kUuid);
-    const QString path = m_dir.filePath(QStringLiteral("v2ray-server.json"));
+    const QString path = m_dir.filePath(QStringLiteral("xray-server.json"));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(config) != config.size()) {
-        m_error = QStringLiteral("cannot write the v2ray server configuration");
+        m_error = QStringLiteral("cannot write the server configuration");
         return;
     }
     out.close();
-    if (!m_v2ray.start(QStringLiteral("v2ray"), {QStringLiteral("-config"), path}, vlessPort)) {
-        m_error = m_v2ray.error();
+    if (!m_server.start(testsupport::peerProgram(), {path}, vlessPort)) {
+        m_error = m_server.error();
         return;
     }
     if (!PeerProcess::accepts(vmessPort, std::chrono::seconds(3)))
-        m_error = QStringLiteral("v2ray is not listening on the VMess port");
+        m_error = QStringLiteral("the server is not listening on the VMess port");
 }
 
 void SharedPeers::shutdown()
 {
-    m_v2ray.stop();
+    m_server.stop();
     m_http.stop();
 }
 

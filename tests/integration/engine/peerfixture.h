@@ -12,8 +12,8 @@ namespace enginetest {
 using testsupport::PeerProcess;
 
 // The peers every loopback test shares: an HTTP server (probe URL and
-// payloads) and a v2ray server with a VMess-over-WebSocket and a VLESS-over-TCP
-// inbound. Started once per test program.
+// payloads) and an Xray server (tovana-peer) with a VMess-over-WebSocket and a
+// VLESS-over-TCP inbound. Started once per test program.
 class SharedPeers {
 public:
     static SharedPeers &instance();
@@ -38,7 +38,7 @@ private:
     SharedPeers();
     QTemporaryDir m_dir;
     PeerProcess m_http;
-    PeerProcess m_v2ray;
+    PeerProcess m_server;
     QString m_error;
 };
 

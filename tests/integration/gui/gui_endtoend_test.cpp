@@ -1,6 +1,6 @@
 // The whole window, as a user drives it: first launch, sign-in against the
 // panel simulator, the home screen with the plan, the server list, a
-// connection in proxy mode through the core bridge to a local v2ray server,
+// connection in proxy mode through the core library to a local Xray server,
 // and the disconnect with its guard. Everything through mouse and key events
 // on the real items.
 #include "integration/controller/localnode.h"
@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         const QString core = controllertest::LocalNodeAndPanel::useBuiltCore();
-        ASSERT_FALSE(core.isEmpty()) << "the core bridge lib/libcore.so is not built";
+        ASSERT_FALSE(core.isEmpty()) << "the core library lib/libcore.so is not built";
         const QString error = peers.start();
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 

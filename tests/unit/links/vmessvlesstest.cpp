@@ -63,10 +63,10 @@ TEST(Vmess, TlsInCapitalsIsNotHonoured)
     EXPECT_FALSE(s.contains("tlsSettings"));
 }
 
-TEST(Vmess, KcpWithoutTypeHasEmptyHeaderType)
+TEST(Vmess, KcpWithoutTypeHasNoHeader)
 {
     const auto s = streamOf(vmess({{"add", "h"}, {"id", "u"}, {"net", "kcp"}}));
-    EXPECT_EQ(s["kcpSettings"]["header"], ordered_json({{"type", ""}}));
+    EXPECT_FALSE(s["kcpSettings"].contains("header"));
 }
 
 TEST(Vmess, GrpcTakesPathAsServiceName)
