@@ -20,6 +20,7 @@ import (
 	xnet "github.com/xtls/xray-core/common/net"
 	"github.com/xtls/xray-core/core"
 	"github.com/xtls/xray-core/features/stats"
+	"github.com/xtls/xray-core/infra/conf"
 )
 
 // Probe time limits: the connection (through the core), then the whole request.
@@ -56,19 +57,13 @@ func (r *Runtime) Start(configJSON []byte) string {
 	defer r.lifecycle.Unlock()
 	r.stopLocked()
 
-	c, err := Decode(configJSON)
-	if err != nil {
-		return err.Error()
-	}
-	// The counters are read in-process: no API server. (Xray's API server
-	// can take the process down when it is stopped right after its start.)
-	c.API = nil
-	tags := CountInbounds(c)
-	built, err := Build(c, false)
-	if err != nil {
-		return err.Error()
-	}
-	instance, err := core.New(built)
+	var tags []string
+	instance, err := create(configJSON, func(c *conf.Config) {
+		// The counters are read in-process: no API server. (Xray's API server
+		// can take the process down when it is stopped right after its start.)
+		c.API = nil
+		tags = CountInbounds(c)
+	})
 	if err != nil {
 		return err.Error()
 	}
@@ -142,16 +137,7 @@ func MeasureOutboundDelay(configJSON []byte, probeURL string) int64 {
 	if !probeable(probeURL) {
 		return -1
 	}
-	c, err := Decode(configJSON)
-	if err != nil {
-		return -1
-	}
-	ForProbe(c)
-	built, err := Build(c, false)
-	if err != nil {
-		return -1
-	}
-	instance, err := core.New(built)
+	instance, err := create(configJSON, ForProbe)
 	if err != nil {
 		return -1
 	}
@@ -223,20 +209,29 @@ func Probe(instance *core.Instance, probeURL string) int64 {
 // Check answers whether the core accepts the configuration without starting
 // it: "" or the core's reason (the core's test mode: load, build, create).
 func Check(configJSON []byte) string {
-	c, err := Decode(configJSON)
-	if err != nil {
-		return err.Error()
-	}
-	built, err := Build(c, false)
-	if err != nil {
-		return err.Error()
-	}
-	instance, err := core.New(built)
+	instance, err := create(configJSON, nil)
 	if err != nil {
 		return err.Error()
 	}
 	instance.Close()
 	return ""
+}
+
+// create loads the configuration, lets prepare adjust it, and creates an
+// instance that has not started yet (without the configuration's logger).
+func create(configJSON []byte, prepare func(*conf.Config)) (*core.Instance, error) {
+	c, err := Decode(configJSON)
+	if err != nil {
+		return nil, err
+	}
+	if prepare != nil {
+		prepare(c)
+	}
+	built, err := Build(c, false)
+	if err != nil {
+		return nil, err
+	}
+	return core.New(built)
 }
 
 // ApplyMemoryLimit sets the Go heap's soft limit from the environment
