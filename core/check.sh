@@ -4,7 +4,7 @@
 set -eu
 go_bin="${1:-go}"
 cd "$(dirname "$0")"
-export GOFLAGS=-mod=readonly GOTOOLCHAIN=local
+export GOFLAGS="-mod=readonly -buildvcs=false" GOTOOLCHAIN=local
 unformatted=$("$(dirname "$(command -v "$go_bin")")/gofmt" -l .)
 if [ -n "$unformatted" ]; then
   echo "not gofmt-formatted:" $unformatted >&2
