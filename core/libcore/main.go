@@ -29,47 +29,41 @@ func owned(s string) *C.char {
 	return C.CString(strings.ToValidUTF8(strings.ReplaceAll(s, "\x00", ""), "\uFFFD"))
 }
 
-// guard turns a panic into text, so that no export takes the host down.
-func guard(what string, result *string) {
-	if r := recover(); r != nil {
-		*result = fmt.Sprintf("%s: core panic: %v", what, r)
-	}
+// answer hands f's text to the caller; a panic in f becomes onPanic's text,
+// so that no export takes the host down.
+func answer(f func() string, onPanic func(r any) string) (out *C.char) {
+	defer func() {
+		if r := recover(); r != nil {
+			out = owned(onPanic(r))
+		}
+	}()
+	return owned(f())
+}
+
+// reason names a panic as the reason an operation failed.
+func reason(what string) func(any) string {
+	return func(r any) string { return fmt.Sprintf("%s: core panic: %v", what, r) }
+}
+
+// fixed answers the same text whatever the panic.
+func fixed(text string) func(any) string {
+	return func(any) string { return text }
 }
 
 //export StartCore
 func StartCore(configJSON *C.char) *C.char {
-	var result string
-	func() {
-		defer guard("core start failed", &result)
-		result = connection.Start([]byte(text(configJSON)))
-	}()
-	return owned(result)
+	config := []byte(text(configJSON))
+	return answer(func() string { return connection.Start(config) }, reason("core start failed"))
 }
 
 //export StopCore
 func StopCore() *C.char {
-	var ignored string
-	func() {
-		defer guard("core stop", &ignored)
-		connection.Stop()
-	}()
-	return owned("")
+	return answer(func() string { connection.Stop(); return "" }, fixed(""))
 }
 
 //export GetTraffic
 func GetTraffic() *C.char {
-	result := "0,0"
-	func() {
-		var failed string
-		defer func() {
-			guard("traffic", &failed)
-			if failed != "" {
-				result = "0,0"
-			}
-		}()
-		result = connection.Traffic()
-	}()
-	return owned(result)
+	return answer(connection.Traffic, fixed("0,0"))
 }
 
 func probe(run func() int64) (ms int64) {
@@ -108,23 +102,13 @@ func InitEnv(resourcesPath *C.char, unused *C.char) {
 
 //export LibVersion
 func LibVersion() *C.char {
-	result := "unavailable"
-	func() {
-		var failed string
-		defer guard("version", &failed)
-		result = xcore.Version()
-	}()
-	return owned(result)
+	return answer(xcore.Version, fixed("unavailable"))
 }
 
 //export CheckConfig
 func CheckConfig(configJSON *C.char) *C.char {
-	var result string
-	func() {
-		defer guard("core check failed", &result)
-		result = xcore.Check([]byte(text(configJSON)))
-	}()
-	return owned(result)
+	config := []byte(text(configJSON))
+	return answer(func() string { return xcore.Check(config) }, reason("core check failed"))
 }
 
 func main() {}

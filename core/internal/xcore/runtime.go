@@ -23,10 +23,10 @@ import (
 	"github.com/xtls/xray-core/infra/conf"
 )
 
-// Probe time limits: the connection (through the core), then the whole request.
+// Probe time limits: the TLS handshake, then the whole request.
 const (
-	ProbeConnectTimeout = 5 * time.Second
-	ProbeTotalTimeout   = 8 * time.Second
+	ProbeHandshakeTimeout = 5 * time.Second
+	ProbeTotalTimeout     = 8 * time.Second
 )
 
 // DefaultMemoryLimitMiB is the Go heap's soft limit when the environment names none.
@@ -171,7 +171,7 @@ func Probe(instance *core.Instance, probeURL string) int64 {
 			return core.Dial(ctx, instance, dest)
 		},
 		DisableKeepAlives:     true,
-		TLSHandshakeTimeout:   ProbeConnectTimeout,
+		TLSHandshakeTimeout:   ProbeHandshakeTimeout,
 		ResponseHeaderTimeout: ProbeTotalTimeout,
 		ForceAttemptHTTP2:     false,
 	}
