@@ -10,8 +10,11 @@ import "C"
 
 import (
 	"fmt"
+	"reflect"
 	"strings"
+	"sync"
 
+	"tovana.vn/core/internal/loadpages"
 	"tovana.vn/core/internal/xcore"
 )
 
@@ -50,10 +53,20 @@ func fixed(text string) func(any) string {
 	return func(any) string { return text }
 }
 
+// loaded hands back, once the first instance runs, the pages that loading
+// this library touched and nothing uses again.
+var loaded sync.Once
+
 //export StartCore
 func StartCore(configJSON *C.char) *C.char {
 	config := []byte(text(configJSON))
-	return answer(func() string { return connection.Start(config) }, reason("core start failed"))
+	return answer(func() string {
+		failure := connection.Start(config)
+		if failure == "" {
+			loaded.Do(func() { loadpages.Release(reflect.ValueOf(StartCore).Pointer()) })
+		}
+		return failure
+	}, reason("core start failed"))
 }
 
 //export StopCore
