@@ -229,13 +229,11 @@ void confinePort(Json &port)
     long count = 0;
     long lowest = 0;
     if (port.is_number_integer() || port.is_number_unsigned()) {
-        // A number is read as an unsigned 32-bit value and is not checked
-        // against 65535: the core listens on its low 16 bits (94686 is 29150).
         const auto n = port.get<int64_t>();
-        if (n <= 0 || n > 0xFFFFFFFFll)
+        if (n <= 0 || n > 65535)
             return; // 0 listens nowhere; the rest is refused
         count = 1;
-        lowest = static_cast<long>(n & 0xFFFF);
+        lowest = static_cast<long>(n);
     } else if (!port.is_string()) {
         return; // refused
     } else if (!portList(port.get<std::string>(), count, lowest)) {

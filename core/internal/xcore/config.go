@@ -7,6 +7,7 @@ import (
 	"bytes"
 	"fmt"
 	"strconv"
+	"strings"
 
 	applog "github.com/xtls/xray-core/app/log"
 	"github.com/xtls/xray-core/common/serial"
@@ -24,6 +25,31 @@ func Decode(configJSON []byte) (*conf.Config, error) {
 		return nil, fmt.Errorf("empty configuration")
 	}
 	return jsonconf.DecodeJSONConfig(bytes.NewReader(configJSON))
+}
+
+// Screen refuses what the core's loader takes but cannot do right: a numeric
+// inbound port above 65535 (it would listen on the number's low 16 bits), and
+// the core's own TUN inbound (its device stays up after the instance closes;
+// TUN mode runs through the client's own helper instead).
+func Screen(c *conf.Config) error {
+	for i, in := range c.InboundConfigs {
+		name := in.Tag
+		if name == "" {
+			name = "#" + strconv.Itoa(i+1)
+		}
+		if strings.EqualFold(strings.TrimSpace(in.Protocol), "tun") {
+			return fmt.Errorf("inbound %s: the tun inbound is not supported here; TUN mode runs through the client's own helper", name)
+		}
+		if in.PortList == nil {
+			continue
+		}
+		for _, r := range in.PortList.Range {
+			if r.From > 65535 || r.To > 65535 {
+				return fmt.Errorf("inbound %s: port %d is out of range (0-65535)", name, max(r.From, r.To))
+			}
+		}
+	}
+	return nil
 }
 
 // Build turns a decoded configuration into the core's own form. Unless keepLog

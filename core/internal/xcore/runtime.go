@@ -224,6 +224,9 @@ func create(configJSON []byte, prepare func(*conf.Config)) (*core.Instance, erro
 	if err != nil {
 		return nil, err
 	}
+	if err := Screen(c); err != nil {
+		return nil, err
+	}
 	if prepare != nil {
 		prepare(c)
 	}

@@ -131,6 +131,9 @@ func TestRefusedConfigurationsGiveTheCoresReasonAndLeaveNothingRunning(t *testin
 		{"port taken", directConfig(heldPort, free), "address already in use"},
 		{"QUIC transport", `{"outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"127.0.0.1","port":1,"users":[{"id":"5783a3e7-e373-51cd-8642-c83782b807c5","encryption":"none"}]}]},"streamSettings":{"network":"quic"}}]}`, "QUIC"},
 		{"bad REALITY key", `{"outbounds":[{"protocol":"vless","settings":{"vnext":[{"address":"127.0.0.1","port":1,"users":[{"id":"5783a3e7-e373-51cd-8642-c83782b807c5","encryption":"none"}]}]},"streamSettings":{"network":"tcp","security":"reality","realitySettings":{"serverName":"a.example","publicKey":"not-a-key","fingerprint":"chrome"}}}]}`, `invalid "password": not-a-key`},
+		{"inbound port above 65535", `{"inbounds":[{"tag":"in","listen":"127.0.0.1","port":70000,"protocol":"socks"}],"outbounds":[{"protocol":"freedom"}]}`, "inbound in: port 70000 is out of range"},
+		{"port list above 65535", `{"inbounds":[{"listen":"127.0.0.1","port":"1080,65536","protocol":"socks"}],"outbounds":[{"protocol":"freedom"}]}`, "invalid port range: 65536"},
+		{"the core's TUN inbound", `{"inbounds":[{"protocol":"tun","settings":{"name":"xtest0"}}],"outbounds":[{"protocol":"freedom"}]}`, "tun inbound is not supported"},
 		{"Hysteria version 1", `{"outbounds":[{"protocol":"hysteria","settings":{"version":1,"address":"127.0.0.1","port":1}}]}`, "version != 2"},
 	}
 	var r Runtime
