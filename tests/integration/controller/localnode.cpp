@@ -86,6 +86,8 @@ QString LocalNodeAndPanel::start()
     QByteArray panel = readData(QStringLiteral("panel.json"));
     panel.replace("@VMESS_LINK@", localVmessLink(vmessPort).toLatin1());
     _panelConfig = nlohmann::ordered_json::parse(panel.toStdString());
+    for (const QString &link : std::as_const(_extraLinks))
+        _panelConfig["nodeLists"]["local"].push_back(link.toStdString());
     const tovana::AppConfig defaults = tovana::AppConfig::defaults();
     _panelConfig["payloadPassword"] = tovana::EncodeUtil(tovana::EncodeUtil::settingsFrom(defaults)).decode();
     _panelConfig["hiddenTextTable"] = defaults.hiddenTextTable.toStdString();

@@ -5,6 +5,7 @@
 #include "support/peerprocess.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,10 @@ public:
     // The core library this build made (lib/libcore.so), named to the client
     // through TOVANA_CORE_LIBRARY; empty when it was not built.
     static QString useBuiltCore();
+
+    // A further share link the panel's node list holds after the local
+    // server's; call before start().
+    void addNodeLink(const QString &link) { _extraLinks << link; }
 
     // Starts both; the error, or an empty text when both run.
     QString start();
@@ -50,6 +55,7 @@ private:
     testsupport::PeerProcess _server;
     panelsim::PanelSimProcess _sim;
     nlohmann::ordered_json _panelConfig;
+    QStringList _extraLinks;
 };
 
 // The vmess share link of the local server on `port`.

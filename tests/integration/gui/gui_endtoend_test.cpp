@@ -101,13 +101,32 @@ protected:
     // A text shown anywhere in the window.
     bool showsText(const QString &text) const
     {
+        return !shownTextWhere([&](const QString &shown) { return shown == text; }).isNull();
+    }
+
+    // The first text shown in the window that `matches`; a null text when none.
+    QString shownTextWhere(const std::function<bool(const QString &)> &matches) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), all);
+        for (QQuickItem *candidate : all) {
+            const QString shown = candidate->property("text").toString();
+            if (!shown.isEmpty() && matches(shown))
+                return shown;
+        }
+        return {};
+    }
+
+    // The item showing exactly `text`.
+    QQuickItem *itemShowing(const QString &text) const
+    {
         QList<QQuickItem *> all;
         collect(window->contentItem(), all);
         for (QQuickItem *candidate : all) {
             if (candidate->property("text").toString() == text)
-                return true;
+                return candidate;
         }
-        return false;
+        return nullptr;
     }
 
     QString textOf(const QString &name) const
@@ -124,6 +143,41 @@ protected:
         QTest::qWait(300);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    void clickItem(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        QTest::qWait(300);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    // First launch in Vietnamese, through sign-in to the home screen with
+    // the account's node list imported.
+    void signInToHome()
+    {
+        ASSERT_TRUE(appears(QStringLiteral("continueButton")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("continueButton")));
+        ASSERT_TRUE(appears(QStringLiteral("signInButton")));
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("signInButton")));
+        ASSERT_TRUE(appears(QStringLiteral("signInEmailInput")));
+        ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInEmailInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::email)));
+        ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInPasswordInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::password)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(appears(QStringLiteral("connectionToggle"), 30s));
+        ASSERT_TRUE(waitFor([&] { return !CacheUtil::getList().empty(); }, 30s));
+    }
+
+    // Opens the server list and picks the server named `name`.
+    void pick(const QString &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("pinnedButton")));
+        ASSERT_TRUE(appears(QStringLiteral("serverTile_0")));
+        ASSERT_NO_FATAL_FAILURE(clickItem(itemShowing(name)));
+        ASSERT_TRUE(appears(QStringLiteral("connectionToggle")));
+        ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("pinnedName")) == name; }))
+            << textOf(QStringLiteral("pinnedName")).toStdString();
     }
 
     void type(const QString &field, const QString &text)
@@ -200,6 +254,46 @@ TEST_F(GuiEndToEnd, FirstLaunchSignInConnectAndDisconnect)
     QTest::qWait(500);
     EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
     EXPECT_EQ(textOf(QStringLiteral("statusTitle")), QStringLiteral("Đã Ngắt Kết Nối"));
+}
+
+// A server whose configuration the core refuses: the core's reason as an
+// error toast, the switch back to off, nothing left running, and the next
+// server connects.
+class GuiEndToEndRefused : public GuiEndToEnd {
+protected:
+    void SetUp() override
+    {
+        // The builder takes any REALITY public key; the core does not.
+        peers.addNodeLink(QStringLiteral("vless://5783a3e7-e373-51cd-8642-c83782b807c5@127.0.0.1:9?encryption=none"
+                                         "&security=reality&sni=peer.tovana.test&fp=chrome&pbk=not-a-key&type=tcp"
+                                         "#Broken%20reality"));
+        GuiEndToEnd::SetUp();
+    }
+};
+
+TEST_F(GuiEndToEndRefused, TheCoresReasonIsShownAndTheClientStaysUsable)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(signInToHome());
+
+    ASSERT_NO_FATAL_FAILURE(pick(QStringLiteral("Broken reality")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    QString toast;
+    ASSERT_TRUE(waitFor([&] {
+        toast = shownTextWhere([](const QString &t) { return t.contains(QStringLiteral("not-a-key")); });
+        return !toast.isNull();
+    }, 30s));
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("StartCore failed: "))) << toast.toStdString();
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Ngắt Kết Nối"); }, 15s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
+
+    // Still usable: the working server connects.
+    ASSERT_NO_FATAL_FAILURE(pick(QString::fromLatin1(controllertest::LocalNodeAndPanel::nodeName)));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Kết Nối"); }, 30s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    EXPECT_TRUE(DesktopServiceHost::shared()->service().isRunning());
 }
 
 }
