@@ -52,7 +52,6 @@ const QString kExpiredToast = QStringLiteral("Gói đăng ký đã hết hạn, 
 const QString kTrafficToast = QStringLiteral(
     "Bạn đã hết dung lượng, kết nối có thể bị gián đoạn. Vui lòng mua thêm dung lượng.");
 const QString kSessionExpiredToast = QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
-const QString kTunUnavailableToast = QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.");
 const QString kCoreStoppedToast = QStringLiteral("Mất kết nối: lõi Xray đã dừng.");
 const QString kTunHelperStoppedToast = QStringLiteral("Mất kết nối: trình trợ giúp TUN đã dừng.");
 const QString kAutoConnectFailedPrefix = QStringLiteral("Không thể tự động kết nối: ");
@@ -405,12 +404,15 @@ QCoro::Task<bool> ConnectionController::startOrStop(AppModel &model, bool connec
     if (!server)
         co_return false;
 
-    // TUN mode needs the macOS helper: refused before anything starts.
-    if (getConnectionType() == ConnectionType::vpn && !v2rayDesktop().tunAvailable()) {
-        qCDebug(lcEngine).noquote() << QStringLiteral("Connect refused: XrayTun is only available on macOS");
-        _noteConnectFailure(kTunUnavailableToast);
-        _toast(kTunUnavailableToast, ToastType::err);
-        co_return false;
+    // TUN mode that cannot work on this machine is refused before anything starts.
+    if (getConnectionType() == ConnectionType::vpn) {
+        const QString reason = v2rayDesktop().tunUnavailableReason();
+        if (!reason.isEmpty()) {
+            qCDebug(lcEngine).noquote() << QStringLiteral("Connect refused: ") + reason;
+            _noteConnectFailure(reason);
+            _toast(reason, ToastType::err);
+            co_return false;
+        }
     }
 
     switch (canConnectXrayFromSub()) {

@@ -184,7 +184,12 @@ MacosTunHelper &LibcoreDesktopService::tunHelper()
 
 bool LibcoreDesktopService::tunAvailable()
 {
-    return tunHelper().platform() == HostPlatform::MacOS;
+    return tunUnavailableReason().isEmpty();
+}
+
+QString LibcoreDesktopService::tunUnavailableReason()
+{
+    return tunHelper().unavailableReason();
 }
 
 CommandRunner &LibcoreDesktopService::runner()
@@ -434,9 +439,12 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             if (!*alive)
                 co_return;
             if (!started) {
-                // Nothing was changed: no password was obtained or the URL was unusable.
+                // Nothing was changed, or all of it was undone.
                 m_modeApplied = false;
-                throw StartFailure("XrayTun did not start (no administrator password, or no SOCKS host)");
+                const QString why = tunHelper().lastFailure();
+                throw StartFailure(why.isEmpty()
+                                       ? std::string("XrayTun did not start (no administrator password, or no SOCKS host)")
+                                       : "XrayTun did not start: " + why.toStdString());
             }
             checkCancelled();
             _log(QStringLiteral("XrayTun started"));

@@ -101,6 +101,8 @@ public:
 
     // TUN mode can be started here: its helper runs macOS commands only.
     bool tunAvailable();
+    // Why TUN mode cannot work here, in words for the window; empty when it can.
+    QString tunUnavailableReason();
 
     bool isRunning() const { return m_isRunning; }
     // Set just before `disconnected` is reported for a connection that ended

@@ -1,5 +1,6 @@
 #include "engine/macostunhelper.h"
 
+#include "engine/linuxtunhelper.h"
 #include "engine/moderecovery.h"
 #include "engine/passwordprompt.h"
 #include "engine/platformlog.h"
@@ -117,8 +118,12 @@ bool MacosTunHelper::isIpv4Address(const QString &text)
 MacosTunHelper &MacosTunHelper::instance()
 {
     auto &slot = instanceSlot();
-    if (!slot)
-        slot = std::make_unique<MacosTunHelper>(CommandRunner::shared());
+    if (!slot) {
+        if (currentHostPlatform() == HostPlatform::Linux)
+            slot = std::make_unique<LinuxTunHelper>(CommandRunner::shared());
+        else
+            slot = std::make_unique<MacosTunHelper>(CommandRunner::shared());
+    }
     return *slot;
 }
 
@@ -217,9 +222,14 @@ QString MacosTunHelper::architectureName(const QByteArray &unameOutput)
 
 QByteArray MacosTunHelper::tunConfigYaml(const QString &socksHost, int socksPort)
 {
+    return tunConfigYaml(QString::fromLatin1(kInterfaceName), socksHost, socksPort);
+}
+
+QByteArray MacosTunHelper::tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort)
+{
     QByteArray yaml;
     yaml += "tunnel:\n";
-    yaml += "  name: " + QByteArray(kInterfaceName) + "\n";
+    yaml += "  name: " + interfaceName.toUtf8() + "\n";
     yaml += "  mtu: " + QByteArray::number(kMtu) + "\n";
     yaml += "  ipv4: " + QByteArray(kInterfaceIpv4) + "\n";
     yaml += "  ipv6: '" + QByteArray(kInterfaceIpv6) + "'\n";
@@ -357,10 +367,19 @@ QCoro::Task<QString> MacosTunHelper::findGateway()
     co_return gateway;
 }
 
+QString MacosTunHelper::unavailableReason() const
+{
+    if (m_environment.platform != HostPlatform::MacOS)
+        return QStringLiteral("Chế độ XrayTun không hỗ trợ trên hệ điều hành này. Hãy chọn Proxy trong Cài đặt.");
+    return {};
+}
+
 QCoro::Task<bool> MacosTunHelper::startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps)
 {
+    m_lastFailure.clear();
     if (m_environment.platform != HostPlatform::MacOS) {
         qCDebug(lcPlatform).noquote() << "TUN mode is only available on macOS; nothing was started";
+        m_lastFailure = unavailableReason();
         co_return false;
     }
     const bool obtained = co_await _requestSudoPassword();

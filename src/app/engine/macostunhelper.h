@@ -61,6 +61,7 @@ public:
     ~MacosTunHelper() override;
 
     // The process-wide helper (the process-wide runner, this machine).
+    // On Linux it is the Linux controller (LinuxTunHelper).
     static MacosTunHelper &instance();
     // Replaces it (tests, the dry-run planner); nullptr: rebuilt on next use.
     static void setInstance(std::unique_ptr<MacosTunHelper> helper);
@@ -75,10 +76,17 @@ public:
 
     // True when the helper was started and the routes were added; false when
     // no password was obtained, the SOCKS URL has no host, or this is not macOS.
-    QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps);
+    virtual QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps);
     // Deletes the routes and ends the helper; an empty list means the
     // addresses of the last startTun. Nothing is undone without a password.
-    QCoro::Task<void> stopTun(QStringList bypassIps);
+    virtual QCoro::Task<void> stopTun(QStringList bypassIps);
+
+    // Why TUN mode cannot work on this machine, in words for the window;
+    // empty when it can.
+    virtual QString unavailableReason() const;
+    // Why the last startTun answered false, in words for the window; empty
+    // when it did not, or when no more is known than that it failed.
+    QString lastFailure() const { return m_lastFailure; }
 
     // Removes the stored copy under mac_sudo_pwd; at application close.
     QCoro::Task<void> forgetStoredPassword();
@@ -89,7 +97,7 @@ public:
     bool hasPassword() const { return m_sudoPassword.has_value(); }
     // The helper the last startTun started has ended by itself (crashed,
     // killed); false once stopTun has ended it, or when none was started.
-    bool helperStopped() const;
+    virtual bool helperStopped() const;
 
     // What the last startTun left for stopTun; ModeRecovery restores these
     // from its record before undoing a crashed run's TUN mode. A gateway that
@@ -115,6 +123,8 @@ public:
     static QString architectureName(const QByteArray &unameOutput);
     // The helper's configuration file, byte for byte.
     static QByteArray tunConfigYaml(const QString &socksHost, int socksPort);
+    // The same for another interface name.
+    static QByteArray tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort);
 
     // Steps of the password and privileged-command handling.
     QCoro::Task<bool> _requestSudoPassword();
@@ -128,20 +138,30 @@ public:
 signals:
     void sudoVerifiedChanged();
 
+protected:
+    QCoro::Task<void> wait(std::chrono::milliseconds delay);
+    bool writeConfigFile(const QByteArray &yaml, QString *error);
+    void removeConfigDirectory();
+
+    std::shared_ptr<CommandRunner> m_runner;
+    std::optional<QString> m_gateway;
+    bool m_addDnsRoutes = false;
+    std::unique_ptr<RunningProcess> m_tunProcess;
+    QStringList m_lastVpsIps;
+    QString m_lastFailure;
+    // The password held, if any.
+    const std::optional<QString> &heldPassword() const { return m_sudoPassword; }
+
 private:
     QCoro::Task<bool> acceptPassword(QString password);
     QCoro::Task<void> dropPassword();
     void holdPassword(std::optional<QString> password);
     void setSudoVerified(bool on);
-    QCoro::Task<void> wait(std::chrono::milliseconds delay);
     QCoro::Task<QString> findGateway();
     QCoro::Task<QString> findArchitecture();
     QCoro::Task<void> undoRoutesAndHelper(QStringList addresses);
     QString configDirectoryPattern() const;
-    bool writeConfigFile(const QByteArray &yaml, QString *error);
-    void removeConfigDirectory();
 
-    std::shared_ptr<CommandRunner> m_runner;
     Environment m_environment;
     PasswordPrompt *m_prompt = nullptr;
 
@@ -149,10 +169,6 @@ private:
     // Masks m_sudoPassword in the log while it is held.
     std::unique_ptr<LogMask::Hold> m_passwordMask;
     bool m_sudoVerified = false;
-    std::optional<QString> m_gateway;
-    bool m_addDnsRoutes = false;
-    std::unique_ptr<RunningProcess> m_tunProcess;
-    QStringList m_lastVpsIps;
     // The directory made for the current start; empty when none.
     QString m_configDirectory;
 };

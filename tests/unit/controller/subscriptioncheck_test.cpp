@@ -2,13 +2,17 @@
 #include "controllerfixture.h"
 
 #include "engine/commandrunner.h"
+#include "engine/linuxtunhelper.h"
 #include "engine/macostunhelper.h"
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace tovana;
 using namespace controllertest;
@@ -160,14 +164,35 @@ protected:
     std::shared_ptr<RecordingCommandRunner> commands = std::make_shared<RecordingCommandRunner>();
 };
 
-TEST_F(TunPlatform, OutsideMacOsTheConnectIsRefusedBeforeAnythingStarts)
+TEST_F(TunPlatform, WhereTunModeCannotWorkTheConnectIsRefusedBeforeAnythingStarts)
 {
-    for (const HostPlatform platform : {HostPlatform::Linux, HostPlatform::Other}) {
-        SCOPED_TRACE(hostPlatformName(platform).toStdString());
+    const auto linuxWith = [&](const QString &tunDevice, const QString &helper) {
+        LinuxTunHelper::LinuxEnvironment environment;
+        environment.tunDevice = tunDevice;
+        environment.helperProgram = helper;
+        environment.privileged = true;
+        environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+        MacosTunHelper::setInstance(std::make_unique<LinuxTunHelper>(commands, environment));
+    };
+    const QString existing = QCoreApplication::applicationFilePath();
+    const struct {
+        const char *name;
+        std::function<void()> install;
+        QString toast;
+    } cases[] = {
+        {"another system", [&] { useHelperOf(HostPlatform::Other); },
+         QStringLiteral("Chế độ XrayTun không hỗ trợ trên hệ điều hành này. Hãy chọn Proxy trong Cài đặt.")},
+        {"Linux without a TUN device", [&] { linuxWith(QStringLiteral("/nonexistent/net/tun"), existing); },
+         QStringLiteral("Máy này không có /nonexistent/net/tun nên chế độ XrayTun không dùng được. Hãy chọn Proxy trong Cài đặt.")},
+        {"Linux without the helper", [&] { linuxWith(existing, QStringLiteral("/nonexistent/burrow")); },
+         QStringLiteral("Không tìm thấy trình trợ giúp TUN (/nonexistent/burrow). Hãy cài lại ứng dụng hoặc chọn Proxy trong Cài đặt.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         toaster.toasts.clear();
         core->startedConfigs.clear();
         commands->clear();
-        useHelperOf(platform);
+        c.install();
         ConnectionController &controller = make();
         testsupport::runTask(controller.initData());
         QSignalSpy connecting(&controller, &ConnectionController::isConnectingChanged);
@@ -175,8 +200,7 @@ TEST_F(TunPlatform, OutsideMacOsTheConnectIsRefusedBeforeAnythingStarts)
 
         EXPECT_FALSE(press(true));
         ASSERT_EQ(toaster.toasts.size(), 1u);
-        EXPECT_EQ(toaster.toasts[0].text,
-                  QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt."));
+        EXPECT_EQ(toaster.toasts[0].text, c.toast);
         EXPECT_EQ(toaster.toasts[0].type, ToastType::err);
         // No core, no command, no connecting state, no mode noted.
         EXPECT_TRUE(core->startedConfigs.isEmpty());
@@ -211,8 +235,8 @@ TEST_F(TunPlatform, OnMacOsTheConnectGoesToTheService)
     ASSERT_TRUE(waitUntil([&] { return !controller.isConnecting(); }));
     EXPECT_EQ(core->startedConfigs.size(), 1);
     EXPECT_EQ(core->stopCalls, 1);
-    EXPECT_FALSE(toaster.texts().contains(
-        QStringLiteral("Chế độ XrayTun chỉ hỗ trợ trên macOS. Hãy chọn Proxy trong Cài đặt.")));
+    for (const QString &text : toaster.texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Chọn Proxy"), Qt::CaseInsensitive)) << text.toStdString();
     for (const QStringList &line : commands->commandLines())
         EXPECT_NE(line.value(0), QStringLiteral("/usr/bin/sudo")) << line.join(' ').toStdString();
     EXPECT_EQ(controller.state(), QStringLiteral("DISCONNECTED"));

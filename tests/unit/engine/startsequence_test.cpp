@@ -46,9 +46,9 @@ protected:
         PlatformTimings::set(PlatformTimings::immediate());
         resolver->table.insert(QStringLiteral("node.example"), {QStringLiteral("203.0.113.9"), QStringLiteral("203.0.113.10")});
         resolver->table.insert(QStringLiteral("Node.Example"), {QStringLiteral("203.0.113.9")});
-        MacosTunHelper::Environment linux;
-        linux.platform = HostPlatform::Linux;
-        tun = std::make_unique<MacosTunHelper>(runner, linux);
+        MacosTunHelper::Environment elsewhere;
+        elsewhere.platform = HostPlatform::Other;
+        tun = std::make_unique<MacosTunHelper>(runner, elsewhere);
         proxy = std::make_shared<enginetest::RecordingSystemProxy>(runner);
     }
     void TearDown() override { PlatformTimings::set(PlatformTimings{}); }
@@ -136,16 +136,18 @@ TEST_F(StartSequence, TunModeFailuresStopBeforeOrAfterTheCoreAndReportDisconnect
          QStringLiteral("Cannot resolve the physical network interface for optimized routing."), 0},
         {"startTun false", kDirectRoutingConfig, {QStringLiteral("node.example")},
          CommandResult::exited(0, "   route to: default\ninterface: en7\n"),
-         QStringLiteral("XrayTun did not start (no administrator password, or no SOCKS host)"), 1},
+         QStringLiteral("XrayTun did not start: Chế độ XrayTun không hỗ trợ trên hệ điều hành này. "
+                        "Hãy chọn Proxy trong Cài đặt."),
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         core = std::make_shared<FakeCoreBinding>();
         reports = {};
         runner = std::make_shared<RecordingCommandRunner>();
-        MacosTunHelper::Environment linux;
-        linux.platform = HostPlatform::Linux;
-        tun = std::make_unique<MacosTunHelper>(runner, linux);
+        MacosTunHelper::Environment elsewhere;
+        elsewhere.platform = HostPlatform::Other;
+        tun = std::make_unique<MacosTunHelper>(runner, elsewhere);
         if (c.routeAnswer)
             runner->answer(QStringLiteral("/sbin/route"), {QStringLiteral("-n"), QStringLiteral("get"), QStringLiteral("default")},
                            *c.routeAnswer);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/macostunhelper.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovana {
+
+// TUN mode on Linux, behind the same interface as the macOS controller: the
+// helper `burrow` creates the TUN device and relays into the core's SOCKS5
+// inbound; `ip` keeps every server's address on the physical gateway, sends
+// the rest of IPv4 into the device (the same eight networks as on macOS,
+// more specific than the default route, which stays untouched) and makes
+// global IPv6 unreachable while the tunnel is up, so that nothing goes
+// around it. stopTun undoes it all.
+//
+// The routing commands and the helper run directly when this process may
+// manage the network (root, or CAP_NET_ADMIN as an ambient capability that
+// its children inherit); otherwise through `sudo -S` with the administrator
+// password of the base class (the same dialog, never on a command line).
+class LinuxTunHelper : public MacosTunHelper {
+    Q_OBJECT
+
+public:
+    static constexpr char kLinuxInterfaceName[] = "tovana0";
+    // Global unicast IPv6, unreachable while the tunnel is up: programs fall
+    // back to IPv4 at once instead of going around the tunnel. Link-local,
+    // unique-local and on-link networks are more specific and stay usable.
+    static constexpr char kBlockedIpv6[] = "2000::/3";
+
+    struct LinuxEnvironment {
+        // The helper; empty: $TOVANA_BURROW when set, else `burrow` beside
+        // the running executable.
+        QString helperProgram;
+        // `ip`; empty: /usr/sbin/ip, else /sbin/ip.
+        QString ipProgram;
+        QString sudoProgram = QStringLiteral("/usr/bin/sudo");
+        QString tunDevice = QStringLiteral("/dev/net/tun");
+        // Whether commands run directly; empty: decided from this process.
+        std::optional<bool> privileged;
+        QString tempDirectory;
+        // As in MacosTunHelper::Environment (the dry-run planner writes nothing).
+        std::function<bool(const QString &path, const QByteArray &bytes)> writeConfig;
+        // Wait for the helper to say its device is up before routing into it
+        // (the dry-run planner has no helper to wait for).
+        bool awaitHelperUp = true;
+    };
+
+    explicit LinuxTunHelper(std::shared_ptr<CommandRunner> runner, QObject *parent = nullptr);
+    LinuxTunHelper(std::shared_ptr<CommandRunner> runner, LinuxEnvironment environment, QObject *parent = nullptr);
+    ~LinuxTunHelper() override;
+
+    QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps) override;
+    QCoro::Task<void> stopTun(QStringList bypassIps) override;
+    QString unavailableReason() const override;
+
+    QString helperProgram() const;
+    QString ipProgram() const;
+    bool privileged() const;
+
+    // Whether this process may change interfaces and routes itself, and so
+    // may its children: root, or CAP_NET_ADMIN among the ambient capabilities.
+    static bool processMayManageNetwork();
+    // CAP_NET_ADMIN in a capability mask of /proc/PID/status ("CapAmb:\t...").
+    static bool hasNetAdmin(const QByteArray &statusText, const char *field);
+
+    struct DefaultRoute {
+        QString gateway;
+        QString device;
+    };
+    // The first IPv4 default route with a gateway in `ip -4 route show
+    // default` output; nothing when there is none, or when the gateway is not
+    // an IPv4 address or the device no interface name.
+    static std::optional<DefaultRoute> parseDefaultRoute(const QByteArray &ipOutput);
+    static bool isInterfaceName(const QString &text);
+
+private:
+    struct HelperOutput;
+
+    QCoro::Task<bool> obtainPrivilege();
+    QCoro::Task<CommandResult> runPrivileged(QString program, QStringList arguments);
+    QCoro::Task<std::optional<DefaultRoute>> findDefaultRoute();
+    QCoro::Task<bool> awaitHelper(std::shared_ptr<HelperOutput> output);
+    QCoro::Task<void> undo(QStringList addresses);
+    QCoro::Task<bool> fail(QString reason);
+
+    LinuxEnvironment m_linux;
+};
+
+}
