@@ -10,6 +10,7 @@
 #include "config/xrayconfigbuilder.h"
 #include "engine/connectiontype.h"
 #include "engine/libcoredesktopservice.h"
+#include "engine/moderecovery.h"
 #include "engine/presetsettings.h"
 #include "engine/taskcompletion.h"
 #include "storage/appconfig.h"
@@ -146,6 +147,9 @@ QCoro::Task<int> connect(Options o, tovana::XrayBuildSettings settings)
         else
             co_await CacheUtil::initDataBase();
     }
+    // What a run that was killed left applied (routes, a proxy setting) goes first.
+    if (o.mode != ConnectionType::proxy)
+        co_await ModeRecovery::recoverIfNeeded();
 
     XrayBuiltConfig built;
     try {

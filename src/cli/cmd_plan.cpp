@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "engine/hostplatform.h"
+#include "engine/linuxtunhelper.h"
 #include "engine/macostunhelper.h"
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
@@ -114,6 +115,11 @@ std::shared_ptr<tovana::RecordingCommandRunner> scriptedRunner(const PlanOptions
                              -> std::optional<CommandResult> {
         if (command.program == QLatin1String("/bin/sh"))
             return CommandResult::exited(0, gateway.isEmpty() ? QByteArray() : gateway.toUtf8() + '\n');
+        // Linux: `ip -4 route show default`.
+        if (command.arguments == QStringList{QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("show"),
+                                             QStringLiteral("default")})
+            return CommandResult::exited(0, gateway.isEmpty() ? QByteArray()
+                                                              : "default via " + gateway.toUtf8() + " dev eth0\n");
         return std::nullopt;
     });
     QByteArray listing = "An asterisk (*) denotes that a network service is disabled.\n";
@@ -139,18 +145,35 @@ QCoro::Task<int> plan(PlanOptions options)
         // A stand-in for the administrator password; it is never printed.
         co_await tovana::CacheUtil::setString(QString::fromLatin1(tovana::Keys::MAC_SUDO_PWD),
                                               QStringLiteral("password-placeholder"));
-        tovana::MacosTunHelper::Environment environment;
-        environment.platform = options.platform;
-        environment.contentsDirectory = QStringLiteral("/Applications/Tovana.app/Contents");
-        environment.tempDirectory = QDir::tempPath();
-        environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
-        tovana::MacosTunHelper helper(runner, environment);
-        if (!co_await helper.startTun(options.dnsRoutes, options.socksUrl, options.addresses)) {
+        std::unique_ptr<tovana::MacosTunHelper> helper;
+        if (options.platform == tovana::HostPlatform::Linux) {
+            // As root (the commands under sudo are the same, after "sudo -S").
+            tovana::LinuxTunHelper::LinuxEnvironment environment;
+            environment.helperProgram = QStringLiteral("/opt/tovana/bin/burrow");
+            environment.ipProgram = QStringLiteral("/usr/sbin/ip");
+            environment.privileged = true;
+            environment.tempDirectory = QDir::tempPath();
+            environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+            environment.awaitHelperUp = false;
+            environment.assumeHelperPresent = true;
+            helper = std::make_unique<tovana::LinuxTunHelper>(runner, environment);
+        } else {
+            tovana::MacosTunHelper::Environment environment;
+            environment.platform = options.platform;
+            environment.contentsDirectory = QStringLiteral("/Applications/Tovana.app/Contents");
+            environment.tempDirectory = QDir::tempPath();
+            environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+            helper = std::make_unique<tovana::MacosTunHelper>(runner, environment);
+        }
+        if (!co_await helper->startTun(options.dnsRoutes, options.socksUrl, options.addresses)) {
             std::cerr << "TUN mode would not start on " << tovana::hostPlatformName(options.platform).toStdString()
-                      << " with these options\n";
+                      << " with these options";
+            if (!helper->lastFailure().isEmpty())
+                std::cerr << ": " << helper->lastFailure().toStdString();
+            std::cerr << '\n';
             co_return 1;
         }
-        co_await helper.stopTun(options.addresses);
+        co_await helper->stopTun(options.addresses);
     } else {
         auto proxy = tovana::SystemProxy::create(runner, options.platform);
         try {

@@ -159,6 +159,8 @@ std::optional<LinuxTunHelper::DefaultRoute> LinuxTunHelper::parseDefaultRoute(co
 
 QString LinuxTunHelper::unavailableReason() const
 {
+    if (m_linux.assumeHelperPresent)
+        return {};
     if (!QFile::exists(m_linux.tunDevice))
         return QStringLiteral("Máy này không có %1 nên chế độ XrayTun không dùng được. Hãy chọn Proxy trong Cài đặt.")
             .arg(m_linux.tunDevice);
@@ -263,12 +265,16 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     }
 
     // The helper: directly, or under sudo with the password on its input.
-    // Its input stays open for as long as it runs.
+    // Its input stays open for as long as this process runs: however this
+    // process ends, the helper sees the end of its input and ends too, and
+    // its device with it.
     auto output = std::make_shared<HelperOutput>();
     output->expected = upLine(name);
+    const QString untilInputEnds = QStringLiteral("--until-input-ends");
     CommandRequest request = privileged()
-        ? CommandRequest::make(helperProgram(), argumentList(configFilePath()))
-        : CommandRequest::make(m_linux.sudoProgram, argumentList(QStringLiteral("-S"), helperProgram(), configFilePath()),
+        ? CommandRequest::make(helperProgram(), argumentList(untilInputEnds, configFilePath()))
+        : CommandRequest::make(m_linux.sudoProgram,
+                               argumentList(QStringLiteral("-S"), helperProgram(), untilInputEnds, configFilePath()),
                                heldPassword().value_or(QString()).toUtf8() + '\n');
     if (m_tunProcess)
         m_tunProcess->terminate();

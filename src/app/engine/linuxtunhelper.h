@@ -50,6 +50,9 @@ public:
         // Wait for the helper to say its device is up before routing into it
         // (the dry-run planner has no helper to wait for).
         bool awaitHelperUp = true;
+        // Take the device, the helper and `ip` as present without looking
+        // (the dry-run planner names the programs of another machine).
+        bool assumeHelperPresent = false;
     };
 
     explicit LinuxTunHelper(std::shared_ptr<CommandRunner> runner, QObject *parent = nullptr);

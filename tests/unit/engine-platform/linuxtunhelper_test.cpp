@@ -150,10 +150,11 @@ TEST_F(LinuxTunHelperTest, StartAndStopRouteAroundAndThroughTheDeviceDirectlyOrU
         const auto started = std::find_if(commands.begin(), commands.end(), [](const RecordedCommand &c) { return c.started; });
         ASSERT_NE(started, commands.end());
         if (privileged) {
-            EXPECT_EQ(started->arguments, QStringList{writtenPath});
+            EXPECT_EQ(started->arguments, (QStringList{"--until-input-ends", writtenPath}));
             EXPECT_TRUE(started->standardInput.isEmpty());
         } else {
-            EXPECT_EQ(started->arguments, (QStringList{"-S", QCoreApplication::applicationFilePath(), writtenPath}));
+            EXPECT_EQ(started->arguments,
+                      (QStringList{"-S", QCoreApplication::applicationFilePath(), "--until-input-ends", writtenPath}));
             EXPECT_EQ(started->standardInput, kPassword.toUtf8() + '\n');
         }
         for (const RecordedCommand &c : commands)

@@ -38,6 +38,9 @@ TEST(PlanCommandTest, PrintsTheApplyAndUndoSequencesOfEachMode)
          "plan-macos-vpn.jsonl"},
         {{"--platform", "macos", "--mode", "systemProxy", "--service", "Wi-Fi", "--service", "Ethernet"},
          "plan-macos-systemproxy.jsonl"},
+        {{"--platform", "linux", "--mode", "vpn", "--dns-routes", "--gateway", "192.168.1.1", "--socks",
+          "socks5://127.0.0.1:10809", "203.0.113.10", "203.0.113.10", "8.8.8.8", "198.51.100.7"},
+         "plan-linux-vpn.jsonl"},
         {{"--platform", "linux", "--mode", "systemProxy", "--http", "http://127.0.0.1:10810", "--socks",
           "socks5://127.0.0.1:10809"},
          "plan-linux-systemproxy.jsonl"},
@@ -61,8 +64,9 @@ TEST(PlanCommandTest, RefusesWhatItCannotPlan)
     for (const auto &arguments : cases)
         EXPECT_EQ(runPlan(arguments).exitCode, 2) << arguments.join(' ').toStdString();
 
-    // TUN mode exists only on macOS.
+    // On Linux TUN mode needs a default gateway to keep the servers on.
     const PlanRun linuxTun = runPlan({"--platform", "linux", "--mode", "vpn", "203.0.113.10"});
     EXPECT_EQ(linuxTun.exitCode, 1);
     EXPECT_TRUE(linuxTun.out.isEmpty());
+    EXPECT_TRUE(linuxTun.err.contains("no IPv4 default gateway")) << linuxTun.err.toStdString();
 }
