@@ -343,10 +343,15 @@ QCoro::Task<void> LinuxTunHelper::undo(QStringList addresses)
     const QString ip = ipProgram();
     const QString name = QString::fromLatin1(kLinuxInterfaceName);
     // Traffic leaves the device first; the helper then ends and takes the
-    // device (and whatever still routes into it) with it.
-    for (const QString &network : capturedNetworks())
-        co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("del"),
-                                                network, QStringLiteral("dev"), name));
+    // device (and whatever still routes into it) with it. A device already
+    // gone took its routes along.
+    const CommandResult device = co_await m_runner->run(
+        CommandRequest::make(ip, argumentList(QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("dev"), name)));
+    if (device.succeeded()) {
+        for (const QString &network : capturedNetworks())
+            co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("del"),
+                                                    network, QStringLiteral("dev"), name));
+    }
     if (m_tunProcess) {
         m_tunProcess->terminate();
         m_tunProcess.reset();

@@ -87,7 +87,7 @@ protected:
             QStringList full = QStringList{c.program} + c.arguments;
             if (c.arguments.value(0) == QLatin1String("-S"))
                 full = c.arguments.mid(1);
-            if (full.value(0) == kIp && full.value(3) != QLatin1String("show"))
+            if (full.value(0) == kIp && !full.contains(QLatin1String("show")))
                 out.push_back(full.join(' ').toStdString());
         }
         return out;
@@ -231,11 +231,15 @@ TEST_F(LinuxTunHelperTest, AHelperThatFailsIsReportedInItsOwnWordsAndNothingIsRo
 
 TEST_F(LinuxTunHelperTest, AfterACrashTheRecordedStartIsUndone)
 {
-    // What the recovery at the next start does with the record.
+    // What the recovery at the next start does with the record. The killed
+    // run's helper ended with it and took the device and the routes into it.
+    runner->answer(kIp, line({"link", "show", "dev", "tovana0"}), CommandResult::exited(1, {}, "Cannot find device\n"));
     auto helper = makeHelper(true);
     helper->restoreLastStart({QStringLiteral("203.0.113.9"), QStringLiteral("8.8.8.8")}, QStringLiteral("192.168.1.1"), true);
     runTask(helper->stopTun({}));
-    EXPECT_EQ(routeChanges(), expectedStop());
+    std::vector<std::string> expected = expectedStop();
+    expected.erase(expected.begin(), expected.begin() + MacosTunHelper::capturedNetworks().size());
+    EXPECT_EQ(routeChanges(), expected);
 }
 
 TEST(LinuxTunHelperParsing, DefaultRoutes)
