@@ -10,7 +10,8 @@
 # around the tunnel unless TUN mode stops it. The client is `tovana-cli
 # connect --mode vpn` with the real core library and the real burrow.
 #
-#   netns_endtoend.sh BUILD_DIR [CASE...]   cases: connect, killed, helper-dies
+#   netns_endtoend.sh BUILD_DIR [CASE...]   cases: connect, killed, helper-dies,
+#                                           device-taken, no-gateway
 #   TOVANA_TEST_VERBOSE=1                   also print what the client printed
 #
 # Exit 0: passed; 1: failed; 77: skipped (not root, or a tool is missing).
@@ -19,7 +20,7 @@ set -u
 build="${1:?usage: netns_endtoend.sh BUILD_DIR [CASE...]}"
 shift
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies)
+[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies device-taken no-gateway)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [ "$(id -u)" != 0 ]; then
@@ -127,7 +128,7 @@ fetch4 >/dev/null && fail "IPv4 reaches the internet without the tunnel (the tes
 
 # ------------------------------------------------------------------ the client
 run=0
-start_client() {
+launch_client() {
     run=$((run + 1))
     out="$work/client$run.out"
     mkdir -p "$work/home"
@@ -135,6 +136,10 @@ start_client() {
         XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
         "$build/bin/tovana-cli" connect --mode vpn "$link" >"$out" 2>&1 &
     client_pid=$!
+}
+
+start_client() {
+    launch_client
     if ! until_true 600 grep -q "^listening:" "$out"; then
         fail "the client did not connect (run $run)"
         sed 's/^/  client: /' "$out" | tail -40
@@ -219,6 +224,38 @@ for case in "${cases[@]}"; do
         until_true 100 bash -c "! ip -n $C route show 128.0.0.0/1 | grep -q ." || fail "routes into the tunnel stayed after the helper died"
         stop_client
         check_restored "after the helper died"
+        ;;
+    device-taken | no-gateway)
+        # A start that cannot work says why, in the client's words, and
+        # leaves nothing applied.
+        if [ "$case" = device-taken ]; then
+            ip -n "$C" link add tovana0 type bridge
+            before="$(routes)"
+            expected="the TUN helper failed: burrow: device tovana0 is busy"
+        else
+            ip -n "$C" route del default
+            before="$(routes)"
+            expected="no IPv4 default gateway"
+        fi
+        launch_client
+        if ! until_true 600 bash -c "! kill -0 $client_pid"; then
+            fail "$case: the client kept running"
+            stop_client
+        fi
+        wait "$client_pid" 2>/dev/null
+        client_pid=""
+        grep -q "startVPN error: XrayTun did not start: $expected" "$out" || {
+            fail "$case: the client did not say '$expected'"
+            sed 's/^/  client: /' "$out" | tail -20
+        }
+        after="$(routes)"
+        [ "$after" = "$before" ] || { fail "$case: something stayed applied"; diff <(echo "$before") <(echo "$after") | sed 's/^/  /'; }
+        if [ "$case" = device-taken ]; then
+            ip -n "$C" link del tovana0
+        else
+            ip -n "$C" route add default via 10.10.1.1
+        fi
+        before="$(routes)"
         ;;
     *)
         fail "unknown case $case"
