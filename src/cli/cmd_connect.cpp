@@ -33,10 +33,11 @@
 namespace {
 
 const char *const kUsage =
-    "usage: tovana-cli connect [--mode proxy|systemProxy|vpn] [--balanced] [--optimize]\n"
+    "usage: tovana-cli connect [--mode proxy|systemProxy|vpn] [--kill-switch] [--balanced] [--optimize]\n"
     "                          [--strategy leastPing|leastLoad|roundRobin] [--dns N] DATA...\n"
     "  DATA: a share link or JSON configuration, or - for stdin. The mode defaults to proxy\n"
-    "  (nothing on the machine changes). Stop with Ctrl-C or SIGTERM.\n";
+    "  (nothing on the machine changes). --kill-switch (vpn mode): when the tunnel drops,\n"
+    "  the Internet stays blocked until the command ends. Stop with Ctrl-C or SIGTERM.\n";
 
 // How long quitting waits for the mode to be undone before the core is stopped anyway.
 constexpr std::chrono::seconds kShutdownLimit{15};
@@ -45,6 +46,7 @@ struct Options {
     tovana::ConnectionType mode = tovana::ConnectionType::proxy;
     bool balanced = false;
     bool optimize = false;
+    bool killSwitch = false;
     tovana::LoadBalancingStrategy strategy = tovana::LoadBalancingStrategy::leastPing;
     int dns = 0;
     std::vector<std::string> data;
@@ -71,6 +73,8 @@ std::optional<Options> parseArgs(const tovana::cli::Args &args)
         };
         if (a == "--balanced") {
             o.balanced = true;
+        } else if (a == "--kill-switch") {
+            o.killSwitch = true;
         } else if (a == "--optimize") {
             o.optimize = true;
         } else if (a == "--mode") {
@@ -168,9 +172,12 @@ QCoro::Task<int> connect(Options o, tovana::XrayBuildSettings settings)
         co_return 1;
     }
 
+    LibcoreDesktopService::Dependencies dependencies;
+    dependencies.killSwitch = [on = o.killSwitch] { return on; };
     LibcoreDesktopService service(
         [](const QString &line) { std::cout << "log: " << line.toStdString() << std::endl; },
-        [](const V2rayStatus &status) { std::cout << "status: " << status.toString().toStdString() << std::endl; });
+        [](const V2rayStatus &status) { std::cout << "status: " << status.toString().toStdString() << std::endl; },
+        std::move(dependencies));
 
     // Awaited through a signal of our own: QSocketNotifier::activated carries
     // a private-signal tag that an awaiter cannot be handed safely.
@@ -221,7 +228,7 @@ int runConnect(const tovana::cli::Args &args)
 
 const tovana::cli::Registration reg{
     "connect",
-    "connect [--mode proxy|systemProxy|vpn] [--balanced] [--strategy S] [--optimize] [--dns N] DATA...   connect until SIGINT",
+    "connect [--mode proxy|systemProxy|vpn] [--kill-switch] [--balanced] [--strategy S] [--optimize] [--dns N] DATA...   connect until SIGINT",
     &runConnect};
 
 }

@@ -9,6 +9,7 @@
 #include "engine/platformtimings.h"
 #include "engine/systemproxy.h"
 #include "engine/taskcompletion.h"
+#include "storage/settings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -308,6 +309,15 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
         co_return;
     }
     const OperationMark mark{_beginOperation()};
+    if (m_blocked && type != ConnectionType::vpn) {
+        // The held block goes before another mode starts; a new TUN start
+        // takes it over instead (its routes replace the old ones).
+        co_await _undoCurrentMode();
+        if (!*alive)
+            co_return;
+        m_modeApplied = false;
+        m_blocked = false;
+    }
     m_startCancelled = false;
     m_lastLoss = Loss::none;
     m_connectedUp = false;
@@ -434,6 +444,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 co_return;
             checkCancelled();
             m_modeApplied = true;
+            tunHelper().setKillSwitch(_killSwitchOn());
             const bool started =
                 co_await tunHelper().startTun(!_routesDnsThroughTunnel(configJson), socksUrl, m_bypassIps);
             if (!*alive)
@@ -468,6 +479,7 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             break;
         }
         m_connectedUp = true;
+        m_blocked = false;
         _report(ConnectionState::connected);
     } catch (const StartCancelled &) {
         cancelled = true;
@@ -492,10 +504,34 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             co_await _undoCurrentMode();
             if (!*alive)
                 co_return;
+            m_blocked = false;
         }
         _stopCoreQuietly();
     }
+    // A held block stays until the user connects, stops or quits.
+    if (m_blocked)
+        m_modeApplied = true;
     _report(ConnectionState::disconnected);
+}
+
+bool LibcoreDesktopService::_killSwitchOn() const
+{
+    return m_deps.killSwitch ? m_deps.killSwitch() : Utils::getKillSwitch();
+}
+
+QCoro::Task<void> LibcoreDesktopService::liftBlock()
+{
+    auto alive = m_alive;
+    const bool idle = co_await _waitForOperation(std::nullopt);
+    if (!idle || !m_blocked || m_isRunning)
+        co_return;
+    const OperationMark mark{_beginOperation()};
+    co_await _undoCurrentMode();
+    if (!*alive)
+        co_return;
+    m_modeApplied = false;
+    m_blocked = false;
+    _log(QStringLiteral("The kill switch's block is lifted"));
 }
 
 QCoro::Task<void> LibcoreDesktopService::_undoMode(ConnectionType type, const std::shared_ptr<SystemProxy> &proxyArg,
@@ -594,6 +630,7 @@ QCoro::Task<void> LibcoreDesktopService::stopVPN()
     if (!*alive)
         co_return;
     m_modeApplied = false;
+    m_blocked = false;
     _stopCoreQuietly();
     m_isRunning = false;
     _stopTrafficPolling();
@@ -642,6 +679,7 @@ QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limi
                 _log(QStringLiteral("Undoing the connection mode did not finish in time; stopping the core"));
         }
         m_modeApplied = false;
+        m_blocked = false;
     }
     _stopCoreQuietly();
     m_isRunning = false;
@@ -699,7 +737,13 @@ QCoro::Task<void> LibcoreDesktopService::_endLostConnection(Loss loss)
     // No "error" in these lines: the loss is shown once, by whoever reads lastLoss().
     _log(loss == Loss::tunHelperStopped ? QStringLiteral("The TUN helper stopped by itself; ending the connection")
                                         : QStringLiteral("xray-core stopped by itself; ending the connection"));
-    if (m_modeApplied) {
+    if (m_modeApplied && m_connectionType == ConnectionType::vpn && tunHelper().killSwitchArmed()) {
+        // The kill switch: the block under the tunnel's routes holds, and
+        // with it the servers' routes, until the user connects again, stops
+        // or quits (each of which undoes the mode).
+        m_blocked = true;
+        _log(QStringLiteral("Kill switch: the Internet stays blocked until you connect again or quit"));
+    } else if (m_modeApplied) {
         m_modeApplied = false;
         co_await _undoCurrentMode();
         if (!*alive)

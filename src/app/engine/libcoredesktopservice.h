@@ -58,6 +58,8 @@ public:
         // Watch the core's local HTTP inbound while connected (with every
         // traffic sample). Unset: only when `core` is the product's own binding.
         std::optional<bool> watchCore;
+        // Whether TUN mode arms the kill switch; empty: the stored setting.
+        std::function<bool()> killSwitch;
     };
 
     // Why the last connection ended without stopVPN or shutdown being asked.
@@ -108,6 +110,11 @@ public:
     // Set just before `disconnected` is reported for a connection that ended
     // by itself; none again from the next startVPN, stopVPN or shutdown.
     Loss lastLoss() const { return m_lastLoss; }
+    // The kill switch holds the Internet blocked after a TUN connection
+    // dropped; the next start, stopVPN, shutdown or liftBlock() ends that.
+    bool internetBlocked() const { return m_blocked; }
+    // Lifts a held block (the kill switch was turned off); nothing otherwise.
+    QCoro::Task<void> liftBlock();
     ConnectionType connectionType() const { return m_connectionType; }
     int socksPort() const { return m_socksPort; }
     int httpPort() const { return m_httpPort; }
@@ -168,6 +175,7 @@ private:
     CoreBinding &core();
     std::shared_ptr<SystemProxy> systemProxy();
     MacosTunHelper &tunHelper();
+    bool _killSwitchOn() const;
     CommandRunner &runner();
     HostResolver &resolver();
 
@@ -178,6 +186,7 @@ private:
     std::unique_ptr<QTimer> m_trafficTimer;
     bool m_isRunning = false;
     bool m_modeApplied = false;
+    bool m_blocked = false;
     // From the connected report of a start until the connection ends.
     bool m_connectedUp = false;
     // A shutdown asked the start in flight to stop.

@@ -83,6 +83,18 @@ LinuxTunHelper::~LinuxTunHelper()
         m_tunProcess->terminate();
 }
 
+const QStringList &LinuxTunHelper::blockedNetworks()
+{
+    static const QStringList networks{QStringLiteral("0.0.0.0/1"), QStringLiteral("128.0.0.0/1")};
+    return networks;
+}
+
+void LinuxTunHelper::restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes)
+{
+    MacosTunHelper::restoreLastStart(std::move(vpsIps), std::move(gateway), addDnsRoutes);
+    m_blockArmed = true;
+}
+
 QString LinuxTunHelper::helperProgram() const
 {
     if (!m_linux.helperProgram.isEmpty())
@@ -324,7 +336,26 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     }
     co_await runPrivileged(ip, argumentList(QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("replace"),
                                             QStringLiteral("unreachable"), QString::fromLatin1(kBlockedIpv6)));
+    if (m_killSwitch) {
+        for (const QString &network : blockedNetworks())
+            co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("replace"),
+                                                    QStringLiteral("unreachable"), network, QStringLiteral("metric"),
+                                                    QString::number(kBlockMetric)));
+        m_blockArmed = true;
+    } else if (m_blockArmed) {
+        // A block kept from a connection that dropped: this start replaces it.
+        co_await liftBlock();
+    }
     co_return true;
+}
+
+QCoro::Task<void> LinuxTunHelper::liftBlock()
+{
+    for (const QString &network : blockedNetworks())
+        co_await runPrivileged(ipProgram(), argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("del"),
+                                                         QStringLiteral("unreachable"), network, QStringLiteral("metric"),
+                                                         QString::number(kBlockMetric)));
+    m_blockArmed = false;
 }
 
 QCoro::Task<void> LinuxTunHelper::stopTun(QStringList bypassIps)
@@ -364,6 +395,8 @@ QCoro::Task<void> LinuxTunHelper::undo(QStringList addresses)
     }
     co_await runPrivileged(ip, argumentList(QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("del"),
                                             QStringLiteral("unreachable"), QString::fromLatin1(kBlockedIpv6)));
+    if (m_blockArmed)
+        co_await liftBlock();
     removeConfigDirectory();
     m_lastVpsIps.clear();
     m_gateway.reset();

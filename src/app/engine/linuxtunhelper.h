@@ -62,6 +62,14 @@ public:
     QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps) override;
     QCoro::Task<void> stopTun(QStringList bypassIps) override;
     QString unavailableReason() const override;
+    bool killSwitchArmed() const override { return m_blockArmed; }
+    // A recovered record may have had the kill switch armed: stopTun lifts it too.
+    void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes) override;
+
+    // The kill switch's routes: all of IPv4 unreachable, under the tunnel's
+    // (a larger metric), so that they only count once the tunnel is gone.
+    static const QStringList &blockedNetworks();
+    static constexpr int kBlockMetric = 4096;
 
     QString helperProgram() const;
     QString ipProgram() const;
@@ -91,9 +99,11 @@ private:
     QCoro::Task<std::optional<DefaultRoute>> findDefaultRoute();
     QCoro::Task<bool> awaitHelper(std::shared_ptr<HelperOutput> output);
     QCoro::Task<void> undo(QStringList addresses);
+    QCoro::Task<void> liftBlock();
     QCoro::Task<bool> fail(QString reason);
 
     LinuxEnvironment m_linux;
+    bool m_blockArmed = false;
 };
 
 }

@@ -81,6 +81,15 @@ public:
     // addresses of the last startTun. Nothing is undone without a password.
     virtual QCoro::Task<void> stopTun(QStringList bypassIps);
 
+    // The kill switch for the next startTun: when on, the start also lays
+    // unreachable routes under the tunnel's, so that whatever ends the
+    // tunnel without stopTun (the helper dying, this process killed) leaves
+    // the Internet blocked rather than open; stopTun lifts them. Only the
+    // Linux controller arms it; elsewhere it is ignored (killSwitchArmed()
+    // stays false).
+    void setKillSwitch(bool on) { m_killSwitch = on; }
+    virtual bool killSwitchArmed() const { return false; }
+
     // Why TUN mode cannot work on this machine, in words for the window;
     // empty when it can.
     virtual QString unavailableReason() const;
@@ -105,7 +114,7 @@ public:
     std::optional<QString> gateway() const { return m_gateway; }
     bool addDnsRoutes() const { return m_addDnsRoutes; }
     QStringList lastVpsIps() const { return m_lastVpsIps; }
-    void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes);
+    virtual void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes);
 
     // Whether `text` is an IPv4 address in dotted form ("192.168.1.1"): the
     // only kind of address that reaches `route` as a target or a gateway.
@@ -149,6 +158,7 @@ protected:
     std::unique_ptr<RunningProcess> m_tunProcess;
     QStringList m_lastVpsIps;
     QString m_lastFailure;
+    bool m_killSwitch = false;
     // The password held, if any.
     const std::optional<QString> &heldPassword() const { return m_sudoPassword; }
 

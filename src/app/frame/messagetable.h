@@ -74,6 +74,8 @@
     X(infoSubsMsg, "Your plan, expiry date and traffic", "Gói, ngày hết hạn và dung lượng của bạn", "您的套餐、到期时间和流量") \
     X(inputMail, "Please input email", "Vui lòng nhập email", "请输入邮箱") \
     X(inputPass, "Please input password", "Vui lòng nhập mật khẩu", "请输入密码") \
+    X(killSwitch, "Block Internet when the VPN drops", "Chặn Internet khi VPN mất kết nối", "VPN 断开时阻止上网") \
+    X(killSwitchSummary, "XrayTun: blocked until you reconnect or quit", "XrayTun: chặn đến khi kết nối lại hoặc thoát", "XrayTun：在重新连接或退出前保持阻止") \
     X(language, "Language", "Ngôn ngữ", "语言") \
     X(lifetime, "Lifetime", "Trọn đời", "永久") \
     X(loading, "Loading", "Đang Tải", "加载中") \

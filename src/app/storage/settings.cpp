@@ -147,6 +147,8 @@ QCoro::Task<bool> setPingUsed()
 bool getIsAutoConnect() { return CacheUtil::getBool(key(Keys::IS_AUTO_CONNECT), false); }
 QCoro::Task<bool> setIsAutoConnect(bool b) { return CacheUtil::setBool(key(Keys::IS_AUTO_CONNECT), b); }
 bool getKeepInTray() { return CacheUtil::getBool(key(Keys::KEEP_IN_TRAY), false); }
+bool getKillSwitch() { return CacheUtil::getBool(key(Keys::KILL_SWITCH), false); }
+QCoro::Task<bool> setKillSwitch(bool b) { return CacheUtil::setBool(key(Keys::KILL_SWITCH), b); }
 QCoro::Task<bool> setKeepInTray(bool b) { return CacheUtil::setBool(key(Keys::KEEP_IN_TRAY), b); }
 bool getSortByLatency() { return CacheUtil::getBool(key(Keys::SORT_BY_LATENCY), false); }
 QCoro::Task<bool> setSortByLatency(bool b) { return CacheUtil::setBool(key(Keys::SORT_BY_LATENCY), b); }

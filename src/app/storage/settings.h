@@ -58,6 +58,9 @@ bool getIsAutoConnect();
 QCoro::Task<bool> setIsAutoConnect(bool b);
 // Keep running in the tray when the window is closed (default off).
 bool getKeepInTray();
+// TUN mode's kill switch ("Chặn Internet khi VPN mất kết nối"); off by default.
+bool getKillSwitch();
+QCoro::Task<bool> setKillSwitch(bool b);
 QCoro::Task<bool> setKeepInTray(bool b);
 // The server list in order of latency (default off: stored order).
 bool getSortByLatency();

@@ -3,6 +3,7 @@
 #include "account/iddevice.h"
 #include "account/subscriptioninfo.h"
 #include "config/dnspreset.h"
+#include "engine/desktopservicehost.h"
 #include "engine/libcoreffi.h"
 #include "engine/macostunhelper.h"
 #include "frame/appmodel.h"
@@ -81,6 +82,7 @@ SettingsScreenModel::SettingsScreenModel(QObject *parent)
 {
     _autoConnect = Utils::getIsAutoConnect();
     _keepInTray = Utils::getKeepInTray();
+    _killSwitch = Utils::getKillSwitch();
     _autoUpdate = Utils::getIsAutoUpdateServer();
     _period = Utils::getTimeUpdateServerInt();
     _periodText = QString::number(_period);
@@ -336,6 +338,17 @@ void SettingsScreenModel::setKeepInTray(bool on)
         emit keepInTrayChanged();
     }
     detach(Utils::setKeepInTray(on));
+}
+
+void SettingsScreenModel::setKillSwitch(bool on)
+{
+    if (on != _killSwitch) {
+        _killSwitch = on;
+        emit killSwitchChanged();
+    }
+    detach(Utils::setKillSwitch(on));
+    if (!on)
+        detach(DesktopServiceHost::shared()->service().liftBlock());
 }
 
 void SettingsScreenModel::setAutoUpdate(bool on)

@@ -58,6 +58,7 @@ class SettingsScreenModel : public QObject {
     // The program shows a tray icon: the keep-in-tray row is offered.
     Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
     Q_PROPERTY(bool keepInTray READ keepInTray NOTIFY keepInTrayChanged)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY killSwitchChanged)
     Q_PROPERTY(bool autoUpdate READ autoUpdate NOTIFY autoUpdateChanged)
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
     Q_PROPERTY(qint64 period READ period NOTIFY periodChanged)
@@ -121,6 +122,7 @@ public:
     bool autoConnect() const { return _autoConnect; }
     bool trayAvailable() const;
     bool keepInTray() const { return _keepInTray; }
+    bool killSwitch() const { return _killSwitch; }
     bool autoUpdate() const { return _autoUpdate; }
     QString periodText() const { return _periodText; }
     qint64 period() const { return _period; }
@@ -153,6 +155,8 @@ public:
     Q_INVOKABLE void setAutoConnect(bool on);
     // Closing the window keeps the program in the tray (off: closing quits).
     Q_INVOKABLE void setKeepInTray(bool on);
+    // Turning it off also lifts a block it holds now.
+    Q_INVOKABLE void setKillSwitch(bool on);
     Q_INVOKABLE void setOptimizeRouting(bool on);
     Q_INVOKABLE void setLoadBalanced(bool on);
     // Switching auto-update on with a blank period puts 660 into it.
@@ -188,6 +192,7 @@ signals:
     void appStateChanged();
     void autoConnectChanged();
     void keepInTrayChanged();
+    void killSwitchChanged();
     void autoUpdateChanged();
     void periodChanged();
     void connectionChanged();
@@ -223,6 +228,7 @@ private:
 
     bool _autoConnect = false;
     bool _keepInTray = false;
+    bool _killSwitch = false;
     bool _autoUpdate = false;
     qint64 _period = 660;
     QString _periodText = QStringLiteral("660");

@@ -11,7 +11,7 @@
 # connect --mode vpn` with the real core library and the real burrow.
 #
 #   netns_endtoend.sh BUILD_DIR [CASE...]   cases: connect, killed, helper-dies,
-#                                           device-taken, no-gateway
+#                                           device-taken, no-gateway, kill-switch
 #   TOVANA_TEST_VERBOSE=1                   also print what the client printed
 #
 # Exit 0: passed; 1: failed; 77: skipped (not root, or a tool is missing).
@@ -20,7 +20,7 @@ set -u
 build="${1:?usage: netns_endtoend.sh BUILD_DIR [CASE...]}"
 shift
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies device-taken no-gateway)
+[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies device-taken no-gateway kill-switch)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [ "$(id -u)" != 0 ]; then
@@ -94,6 +94,7 @@ ip -n "$I" addr add 2001:db8:2::2/64 dev i0 nodad
 for pair in "$C c0" "$S s0" "$S s1" "$I i0"; do set -- $pair; ip -n "$1" link set "$2" up; done
 ip -n "$C" route add default via 10.10.1.1
 ip -n "$C" -6 route add default via 2001:db8:1::1
+ip -n "$I" route add default via 10.10.2.1
 ip -n "$I" -6 route add default via 2001:db8:2::1
 ip netns exec "$S" sysctl -qw net.ipv4.ip_forward=0 net.ipv6.conf.all.forwarding=1
 
@@ -129,17 +130,18 @@ fetch4 >/dev/null && fail "IPv4 reaches the internet without the tunnel (the tes
 # ------------------------------------------------------------------ the client
 run=0
 launch_client() {
+    local extra=("$@")
     run=$((run + 1))
     out="$work/client$run.out"
     mkdir -p "$work/home"
     ip netns exec "$C" env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
-        "$build/bin/tovana-cli" connect --mode vpn "$link" >"$out" 2>&1 &
+        "$build/bin/tovana-cli" connect --mode vpn "${extra[@]}" "$link" >"$out" 2>&1 &
     client_pid=$!
 }
 
 start_client() {
-    launch_client
+    launch_client "$@"
     if ! until_true 600 grep -q "^listening:" "$out"; then
         fail "the client did not connect (run $run)"
         sed 's/^/  client: /' "$out" | tail -40
@@ -256,6 +258,34 @@ for case in "${cases[@]}"; do
             ip -n "$C" route add default via 10.10.1.1
         fi
         before="$(routes)"
+        ;;
+    kill-switch)
+        # The server forwards IPv4 for this case: without the tunnel the
+        # client reaches the internet directly, so a block is a real block.
+        ip netns exec "$S" sysctl -qw net.ipv4.ip_forward=1
+        [ "$(fetch4)" = "tovana netns page" ] && [ "$(last_peer "$work/http.log")" = "10.10.1.2" ] \
+            || fail "kill switch: the direct way does not work (the test network is wrong)"
+        start_client --kill-switch || continue
+        check_through_tunnel
+        kill -9 "$(pgrep -P "$client_pid" -x burrow)"
+        until_true 300 grep -q "Kill switch: the Internet stays blocked" "$out" || fail "kill switch: the client did not hold the block"
+        fetch4 >/dev/null && fail "kill switch: IPv4 reached the internet after the tunnel dropped"
+        fetch6 >/dev/null && fail "kill switch: IPv6 reached the internet after the tunnel dropped"
+        inc bash -c 'exec 3<>/dev/tcp/10.10.1.1/8443' || fail "kill switch: the server's address (and the LAN) is not reachable"
+        stop_client
+        check_restored "kill switch, after a deliberate quit"
+        [ "$(fetch4)" = "tovana netns page" ] || fail "kill switch: the direct way does not work after the quit"
+
+        # Killed outright with the kill switch on: still blocked, and the
+        # next start lifts it.
+        start_client --kill-switch || continue
+        kill -9 "$client_pid"; wait "$client_pid" 2>/dev/null; client_pid=""
+        until_true 100 bash -c "! ip -n $C link show tovana0" || fail "the TUN device outlived the killed client"
+        fetch4 >/dev/null && fail "kill switch: IPv4 reached the internet after the client was killed"
+        start_client || continue
+        stop_client
+        check_restored "kill switch, after SIGKILL and a new run"
+        ip netns exec "$S" sysctl -qw net.ipv4.ip_forward=0
         ;;
     *)
         fail "unknown case $case"

@@ -229,6 +229,26 @@ TEST_F(LinuxTunHelperTest, AHelperThatFailsIsReportedInItsOwnWordsAndNothingIsRo
     runTask(helper->stopTun({}));
 }
 
+TEST_F(LinuxTunHelperTest, TheKillSwitchLaysABlockUnderTheTunnelAndAStopLiftsIt)
+{
+    auto helper = makeHelper(true);
+    helper->setKillSwitch(true);
+    ASSERT_TRUE(runTask(helper->startTun(true, kSocks, {QStringLiteral("203.0.113.9"), QStringLiteral("8.8.8.8")})));
+    std::vector<std::string> expected = expectedStart();
+    expected.push_back(text(ip({"-4", "route", "replace", "unreachable", "0.0.0.0/1", "metric", "4096"})));
+    expected.push_back(text(ip({"-4", "route", "replace", "unreachable", "128.0.0.0/1", "metric", "4096"})));
+    EXPECT_EQ(routeChanges(), expected);
+    EXPECT_TRUE(helper->killSwitchArmed());
+
+    runner->clear();
+    runTask(helper->stopTun({}));
+    expected = expectedStop();
+    expected.push_back(text(ip({"-4", "route", "del", "unreachable", "0.0.0.0/1", "metric", "4096"})));
+    expected.push_back(text(ip({"-4", "route", "del", "unreachable", "128.0.0.0/1", "metric", "4096"})));
+    EXPECT_EQ(routeChanges(), expected);
+    EXPECT_FALSE(helper->killSwitchArmed());
+}
+
 TEST_F(LinuxTunHelperTest, AfterACrashTheRecordedStartIsUndone)
 {
     // What the recovery at the next start does with the record. The killed
@@ -239,6 +259,9 @@ TEST_F(LinuxTunHelperTest, AfterACrashTheRecordedStartIsUndone)
     runTask(helper->stopTun({}));
     std::vector<std::string> expected = expectedStop();
     expected.erase(expected.begin(), expected.begin() + MacosTunHelper::capturedNetworks().size());
+    // The killed run may have had the kill switch on.
+    expected.push_back(text(ip({"-4", "route", "del", "unreachable", "0.0.0.0/1", "metric", "4096"})));
+    expected.push_back(text(ip({"-4", "route", "del", "unreachable", "128.0.0.0/1", "metric", "4096"})));
     EXPECT_EQ(routeChanges(), expected);
 }
 

@@ -288,6 +288,22 @@ Page {
                 }
             }
 
+            RowDivider {}
+
+            RowTile {
+                objectName: "killSwitchRow"
+                iconName: "shield"
+                title: S.killSwitch
+                subtitle: S.killSwitchSummary
+
+                SettingsSwitch {
+                    objectName: "killSwitchSwitch"
+                    checked: settings.killSwitch
+                    accessibleName: S.killSwitch
+                    onToggled: value => settings.setKillSwitch(value)
+                }
+            }
+
             RowDivider { visible: settings.trayAvailable }
 
             RowTile {
