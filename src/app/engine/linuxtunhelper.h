@@ -63,6 +63,7 @@ public:
     QCoro::Task<void> stopTun(QStringList bypassIps) override;
     QString unavailableReason() const override;
     bool killSwitchArmed() const override { return m_blockArmed; }
+    bool needsPassword() const override { return !privileged(); }
     // A recovered record may have had the kill switch armed: stopTun lifts it too.
     void restoreLastStart(QStringList vpsIps, QString gateway, bool addDnsRoutes) override;
 

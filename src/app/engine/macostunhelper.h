@@ -90,6 +90,9 @@ public:
     void setKillSwitch(bool on) { m_killSwitch = on; }
     virtual bool killSwitchArmed() const { return false; }
 
+    // Whether TUN mode asks for the administrator password here.
+    virtual bool needsPassword() const { return true; }
+
     // Why TUN mode cannot work on this machine, in words for the window;
     // empty when it can.
     virtual QString unavailableReason() const;

@@ -340,6 +340,21 @@ void SettingsScreenModel::setKeepInTray(bool on)
     detach(Utils::setKeepInTray(on));
 }
 
+bool SettingsScreenModel::sudoRowShown() const
+{
+    return _connectionType == ConnectionType::vpn && MacosTunHelper::instance().needsPassword();
+}
+
+QString SettingsScreenModel::connectionNote() const
+{
+    if (_connectionType != ConnectionType::vpn)
+        return {};
+    // The reason's first sentence: what is missing (the rest points here).
+    const QString reason = MacosTunHelper::instance().unavailableReason();
+    const qsizetype end = reason.indexOf(QStringLiteral(". "));
+    return end < 0 ? reason : reason.left(end + 1);
+}
+
 void SettingsScreenModel::setKillSwitch(bool on)
 {
     if (on != _killSwitch) {

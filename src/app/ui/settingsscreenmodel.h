@@ -66,6 +66,8 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(int connectionIndex READ connectionIndex NOTIFY connectionChanged)
     // The administrator password row: only while the stored mode is TUN.
     Q_PROPERTY(bool sudoRowShown READ sudoRowShown NOTIFY connectionChanged)
+    // Under the connection mode: why XrayTun cannot work here, when it is chosen.
+    Q_PROPERTY(QString connectionNote READ connectionNote NOTIFY connectionChanged)
     Q_PROPERTY(QString sudoSubtitle READ sudoSubtitle NOTIFY sudoChanged)
 
     Q_PROPERTY(int dnsIndex READ dnsIndex NOTIFY dnsChanged)
@@ -128,7 +130,8 @@ public:
     qint64 period() const { return _period; }
 
     int connectionIndex() const { return settings::connectionSegmentIndex(_connectionType); }
-    bool sudoRowShown() const { return _connectionType == ConnectionType::vpn; }
+    bool sudoRowShown() const;
+    QString connectionNote() const;
     QString sudoSubtitle() const { return settings::sudoSubtitle(_sudoVerified); }
 
     int dnsIndex() const { return _dnsIndex; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Small peers for the TUN tests in network namespaces.
 
-  netpeers.py http ADDR PORT LOG     a web server; each request's peer address goes to LOG
+  netpeers.py http ADDR PORT LOG     a web server; each request's peer address goes to LOG;
+                                     /blob/N answers N MiB of zeros
   netpeers.py dns ADDR PORT LOG      a resolver answering every A question with 192.0.2.53;
                                      each query's peer address goes to LOG
   netpeers.py query ADDR PORT NAME   asks the resolver for NAME's A record; prints the
@@ -22,6 +23,16 @@ def serve_http(addr, port, log):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             log_peer(log, self.client_address[0])
+            if self.path.startswith("/blob/") and self.path[6:].isdigit():
+                mib = min(int(self.path[6:]), 16384)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(mib << 20))
+                self.end_headers()
+                chunk = bytes(1 << 20)
+                for _ in range(mib):
+                    self.wfile.write(chunk)
+                return
             body = b"tovana netns page\n"
             self.send_response(200)
             self.send_header("Content-Type", "text/plain")

@@ -6,6 +6,7 @@
 
 #include "config/xrayconfigbuilder.h"
 #include "engine/connectiontype.h"
+#include "engine/linuxtunhelper.h"
 #include "engine/macostunhelper.h"
 #include "engine/presetsettings.h"
 #include "engine/recordingcommandrunner.h"
@@ -148,6 +149,23 @@ TEST_F(SettingsScreenModelTest, OpensWithTheStoredSettings)
     EXPECT_EQ(model->footerVersionText(), QStringLiteral("Tovana v2.4.1"));
     EXPECT_EQ(model->deviceText(), QStringLiteral("loading..."));
     EXPECT_EQ(model->coreVersionText(), QStringLiteral("loading..."));
+}
+
+TEST_F(SettingsScreenModelTest, OnLinuxTheConnectionRowSaysWhatTunModeLacksAndRootNeedsNoPassword)
+{
+    testsupport::runTask(setConnectionType(ConnectionType::vpn));
+    LinuxTunHelper::LinuxEnvironment environment;
+    environment.tunDevice = QStringLiteral("/nonexistent/net/tun");
+    environment.privileged = true;
+    MacosTunHelper::setInstance(std::make_unique<LinuxTunHelper>(runner, environment));
+    SettingsScreenModel *model = make();
+    EXPECT_EQ(model->connectionNote(),
+              QStringLiteral("Máy này không có /nonexistent/net/tun nên chế độ XrayTun không dùng được."));
+    EXPECT_FALSE(model->sudoRowShown());
+
+    // Proxy mode: nothing to say.
+    testsupport::runTask(model->setConnectionIndexTask(0));
+    EXPECT_TRUE(model->connectionNote().isEmpty());
 }
 
 TEST_F(SettingsScreenModelTest, FreshStoreDefaults)

@@ -505,6 +505,7 @@ Page {
                 objectName: "connectionRow"
                 iconName: "network"
                 title: "Kết nối"
+                subtitle: settings.connectionNote
 
                 MiniSegment {
                     objectName: "connectionSegment"

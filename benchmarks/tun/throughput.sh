@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# TUN mode throughput, as root, in the network namespaces of the TUN
+# end-to-end test (tests/integration/tun/netns_lib.sh). One run measures the
+# same bulk TCP transfers three ways from the client namespace:
+#
+#   direct   no tunnel (the server namespace forwards IPv4 for this run)
+#   socks    through the core's SOCKS5 inbound, addressed directly (curl --socks5)
+#   tunnel   through TUN mode: burrow, the core, the Xray server
+#
+# with iperf3 (direct and tunnel; iperf3 cannot speak SOCKS) and an HTTP
+# download with curl (all three), and burrow's CPU time and peak resident
+# memory over the tunnel transfers.
+#
+#   benchmarks/tun/throughput.sh [BUILD_DIR] [SECONDS] [MIB]
+#
+# Defaults: build, 5 s per iperf3 run, 1024 MiB per download.
+set -u
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+seconds="${2:-5}"
+mib="${3:-1024}"
+here="$root/tests/integration/tun"
+
+if [ "$(id -u)" != 0 ]; then echo "throughput: needs root (network namespaces)"; exit 77; fi
+for tool in ip iperf3 curl python3; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "throughput: $tool is missing (scripts/packages.txt)"; exit 77; }
+done
+
+source "$here/netns_lib.sh"
+start_peers
+ip netns exec "$I" iperf3 -s -B 10.10.2.2 -p 5201 >/dev/null 2>&1 & peer_pids+=($!)
+until_true 100 ip netns exec "$I" bash -c 'exec 3<>/dev/tcp/10.10.2.2/5201' || { echo "iperf3 did not start"; exit 1; }
+ip netns exec "$S" sysctl -qw net.ipv4.ip_forward=1
+
+# Mbit/s of one iperf3 run (receiver side).
+iperf() { inc iperf3 -c 10.10.2.2 -p 5201 -t "$seconds" -J "$@" | python3 -c '
+import json, sys
+print("%.0f" % (json.load(sys.stdin)["end"]["sum_received"]["bits_per_second"] / 1e6))'; }
+# Mbit/s of one download.
+download() { inc curl -s -o /dev/null -w '%{speed_download}' "$@" "http://10.10.2.2:8080/blob/$mib" | python3 -c '
+import sys; print("%.0f" % (float(sys.stdin.read()) * 8 / 1e6))'; }
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+direct_iperf="$(iperf)"
+direct_curl="$(download)"
+
+start_client || exit 1
+socks_port="$(sed -n 's|^listening: socks5://127.0.0.1:\([0-9]*\).*|\1|p' "$out")"
+helper="$(pgrep -P "$client_pid" -x burrow)"
+socks_curl="$(download --socks5 "127.0.0.1:$socks_port")"
+t0="$(ticks "$helper")"; s0="$(date +%s.%N)"
+tunnel_iperf="$(iperf)"
+tunnel_curl="$(download)"
+t1="$(ticks "$helper")"; s1="$(date +%s.%N)"
+hwm="$(awk '/VmHWM/ {print $2}' "/proc/$helper/status")"
+rss="$(awk '/VmRSS/ {print $2}' "/proc/$helper/status")"
+stop_client
+
+hz="$(getconf CLK_TCK)"
+cpu="$(python3 -c "print('%.0f' % (100 * ($t1 - $t0) / $hz / ($s1 - $s0)))")"
+ratio="$(python3 -c "print('%.0f' % (100 * $tunnel_curl / $socks_curl))")"
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-28s %10s %10s\n' "" "iperf3" "download"
+printf '%-28s %10s %10s\n' "direct (no tunnel), Mbit/s" "$direct_iperf" "$direct_curl"
+printf '%-28s %10s %10s\n' "SOCKS inbound, Mbit/s" "-" "$socks_curl"
+printf '%-28s %10s %10s\n' "tunnel, Mbit/s" "$tunnel_iperf" "$tunnel_curl"
+echo "tunnel / SOCKS (download): $ratio %   (target >= 80 %)"
+echo "burrow: CPU ${cpu} % of one core over the tunnel transfers; resident ${rss} kB, peak ${hwm} kB   (target <= 40 MB)"
