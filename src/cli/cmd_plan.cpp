@@ -151,6 +151,7 @@ QCoro::Task<int> plan(PlanOptions options)
             tovana::LinuxTunHelper::LinuxEnvironment environment;
             environment.helperProgram = QStringLiteral("/opt/tovana/bin/burrow");
             environment.ipProgram = QStringLiteral("/usr/sbin/ip");
+            environment.resolvectlProgram = QStringLiteral("/usr/bin/resolvectl");
             environment.privileged = true;
             environment.tempDirectory = QDir::tempPath();
             environment.writeConfig = [](const QString &, const QByteArray &) { return true; };

@@ -116,6 +116,15 @@ QString LinuxTunHelper::ipProgram() const
     return QStringLiteral("/usr/sbin/ip");
 }
 
+QString LinuxTunHelper::resolvectlProgram() const
+{
+    if (m_linux.resolvectlProgram)
+        return *m_linux.resolvectlProgram;
+    const QString standard = QStringLiteral("/usr/bin/resolvectl");
+    return QFileInfo(standard).isExecutable() && QFileInfo::exists(QStringLiteral("/run/systemd/resolve")) ? standard
+                                                                                                         : QString();
+}
+
 bool LinuxTunHelper::privileged() const
 {
     return m_linux.privileged.value_or(processMayManageNetwork());
@@ -336,6 +345,17 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     }
     co_await runPrivileged(ip, argumentList(QStringLiteral("-6"), QStringLiteral("route"), QStringLiteral("replace"),
                                             QStringLiteral("unreachable"), QString::fromLatin1(kBlockedIpv6)));
+    // Names through the tunnel: systemd-resolved asks public resolvers over
+    // the device for every domain (when the configuration keeps DNS outside,
+    // those resolvers were routed outside above, so this is left alone).
+    const QString resolvectl = resolvectlProgram();
+    if (!resolvectl.isEmpty() && !routeDnsOutside) {
+        QStringList resolvers = argumentList(QStringLiteral("dns"), name);
+        resolvers += publicDnsServers();
+        co_await runPrivileged(resolvectl, resolvers);
+        co_await runPrivileged(resolvectl, argumentList(QStringLiteral("domain"), name, QStringLiteral("~.")));
+        co_await runPrivileged(resolvectl, argumentList(QStringLiteral("default-route"), name, QStringLiteral("true")));
+    }
     if (m_killSwitch) {
         for (const QString &network : blockedNetworks())
             co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("replace"),
@@ -379,6 +399,9 @@ QCoro::Task<void> LinuxTunHelper::undo(QStringList addresses)
     const CommandResult device = co_await m_runner->run(
         CommandRequest::make(ip, argumentList(QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("dev"), name)));
     if (device.succeeded()) {
+        const QString resolvectl = resolvectlProgram();
+        if (!resolvectl.isEmpty())
+            co_await runPrivileged(resolvectl, argumentList(QStringLiteral("revert"), name));
         for (const QString &network : capturedNetworks())
             co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("del"),
                                                     network, QStringLiteral("dev"), name));

@@ -18,7 +18,10 @@ namespace tovana {
 // the rest of IPv4 into the device (the same eight networks as on macOS,
 // more specific than the default route, which stays untouched) and makes
 // global IPv6 unreachable while the tunnel is up, so that nothing goes
-// around it. stopTun undoes it all.
+// around it. Where systemd-resolved runs and the configuration resolves
+// names through the tunnel, the device also becomes the resolver's route for
+// every domain, with public resolvers that the tunnel carries, so that names
+// do not resolve past it (through a resolver on the LAN). stopTun undoes it all.
 //
 // The routing commands and the helper run directly when this process may
 // manage the network (root, or CAP_NET_ADMIN as an ambient capability that
@@ -41,6 +44,10 @@ public:
         // `ip`; empty: /usr/sbin/ip, else /sbin/ip.
         QString ipProgram;
         QString sudoProgram = QStringLiteral("/usr/bin/sudo");
+        // systemd-resolved's `resolvectl`; unset: /usr/bin/resolvectl when
+        // systemd-resolved runs; empty: none. Without it the system's
+        // resolver settings stay as they are.
+        std::optional<QString> resolvectlProgram;
         QString tunDevice = QStringLiteral("/dev/net/tun");
         // Whether commands run directly; empty: decided from this process.
         std::optional<bool> privileged;
@@ -74,6 +81,8 @@ public:
 
     QString helperProgram() const;
     QString ipProgram() const;
+    // Empty when there is none.
+    QString resolvectlProgram() const;
     bool privileged() const;
 
     // Whether this process may change interfaces and routes itself, and so

@@ -69,6 +69,7 @@ protected:
         environment.ipProgram = kIp;
         environment.tunDevice = QCoreApplication::applicationFilePath();
         environment.sudoProgram = QCoreApplication::applicationFilePath();
+        environment.resolvectlProgram = QString(); // the resolver is another test's
         environment.privileged = privileged;
         environment.awaitHelperUp = awaitHelperUp;
         environment.writeConfig = [this](const QString &path, const QByteArray &bytes) {
@@ -227,6 +228,37 @@ TEST_F(LinuxTunHelperTest, AHelperThatFailsIsReportedInItsOwnWordsAndNothingIsRo
         << helper->lastFailure().toStdString();
     EXPECT_FALSE(routeChanges().empty());
     runTask(helper->stopTun({}));
+}
+
+TEST_F(LinuxTunHelperTest, WithSystemdResolvedNamesResolveThroughTheTunnel)
+{
+    const QString resolvectl = QStringLiteral("/usr/bin/resolvectl");
+    for (const bool dnsOutside : {false, true}) {
+        SCOPED_TRACE(dnsOutside ? "DNS kept outside" : "DNS through the tunnel");
+        runner->clear();
+        LinuxTunHelper::LinuxEnvironment environment;
+        environment.helperProgram = QCoreApplication::applicationFilePath();
+        environment.ipProgram = kIp;
+        environment.tunDevice = QCoreApplication::applicationFilePath();
+        environment.resolvectlProgram = resolvectl;
+        environment.privileged = true;
+        environment.awaitHelperUp = false;
+        environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
+        LinuxTunHelper helper(runner, environment);
+        ASSERT_TRUE(runTask(helper.startTun(dnsOutside, kSocks, {QStringLiteral("203.0.113.9")})));
+        runTask(helper.stopTun({}));
+        std::vector<std::string> resolver;
+        for (const RecordedCommand &c : runner->commands()) {
+            if (c.program == resolvectl)
+                resolver.push_back(c.arguments.join(' ').toStdString());
+        }
+        if (dnsOutside)
+            EXPECT_EQ(resolver, std::vector<std::string>{"revert tovana0"});
+        else
+            EXPECT_EQ(resolver, (std::vector<std::string>{"dns tovana0 1.1.1.1 1.0.0.1 8.8.8.8 8.8.4.4",
+                                                          "domain tovana0 ~.", "default-route tovana0 true",
+                                                          "revert tovana0"}));
+    }
 }
 
 TEST_F(LinuxTunHelperTest, TheKillSwitchLaysABlockUnderTheTunnelAndAStopLiftsIt)
