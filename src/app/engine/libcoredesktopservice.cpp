@@ -799,6 +799,10 @@ void LibcoreDesktopService::_trafficTick()
     }
     if (m_watchCore && m_connectedUp)
         _checkCoreAlive();
+    // "Connected" only once the mode is in place: while TUN mode or the
+    // system proxy is still being set up, nothing goes through the core yet.
+    if (!m_connectedUp)
+        return;
     try {
         const auto [download, upload] = _parseTraffic(core().getTraffic());
         V2rayStatus status;
