@@ -11,14 +11,17 @@
 # download with curl (all three), and burrow's CPU time and peak resident
 # memory over the tunnel transfers.
 #
-#   benchmarks/tun/throughput.sh [BUILD_DIR] [SECONDS] [MIB]
+#   benchmarks/tun/throughput.sh [BUILD_DIR] [SECONDS] [MIB] [ROUNDS]
 #
-# Defaults: build, 5 s per iperf3 run, 1024 MiB per download.
+# Defaults: build, 5 s per iperf3 run, 1024 MiB per download, 3 rounds; each
+# figure is the median of its rounds (SOCKS and tunnel downloads alternate,
+# so that both see the same moments of the machine).
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 seconds="${2:-5}"
 mib="${3:-1024}"
+rounds="${4:-3}"
 here="$root/tests/integration/tun"
 
 if [ "$(id -u)" != 0 ]; then echo "throughput: needs root (network namespaces)"; exit 77; fi
@@ -42,29 +45,40 @@ import sys; print("%.0f" % (float(sys.stdin.read()) * 8 / 1e6))'; }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+median() { python3 -c 'import statistics, sys; print("%.0f" % statistics.median(map(float, sys.argv[1:])))' "$@"; }
+
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-direct_iperf="$(iperf)"
-direct_curl="$(download)"
+runs=(); for _ in $(seq "$rounds"); do runs+=("$(iperf)"); done; direct_iperf="$(median "${runs[@]}")"
+runs=(); for _ in $(seq "$rounds"); do runs+=("$(download)"); done; direct_curl="$(median "${runs[@]}")"
 
 start_client || exit 1
 socks_port="$(sed -n 's|^listening: socks5://127.0.0.1:\([0-9]*\).*|\1|p' "$out")"
 helper="$(pgrep -P "$client_pid" -x burrow)"
-socks_curl="$(download --socks5 "127.0.0.1:$socks_port")"
-t0="$(ticks "$helper")"; s0="$(date +%s.%N)"
-tunnel_iperf="$(iperf)"
-tunnel_curl="$(download)"
-t1="$(ticks "$helper")"; s1="$(date +%s.%N)"
+socks=(); tunnel=(); tunnel_runs=(); cpu_ticks=0; busy=0
+for _ in $(seq "$rounds"); do
+    socks+=("$(download --socks5 "127.0.0.1:$socks_port")")
+    a="$(ticks "$helper")"; b="$(date +%s.%N)"
+    tunnel_runs+=("$(iperf)")
+    tunnel+=("$(download)")
+    cpu_ticks=$((cpu_ticks + $(ticks "$helper") - a))
+    busy="$(python3 -c "print($busy + $(date +%s.%N) - $b)")"
+done
+socks_curl="$(median "${socks[@]}")"
+tunnel_iperf="$(median "${tunnel_runs[@]}")"
+tunnel_curl="$(median "${tunnel[@]}")"
+
 hwm="$(awk '/VmHWM/ {print $2}' "/proc/$helper/status")"
 rss="$(awk '/VmRSS/ {print $2}' "/proc/$helper/status")"
 stop_client
 
 hz="$(getconf CLK_TCK)"
-cpu="$(python3 -c "print('%.0f' % (100 * ($t1 - $t0) / $hz / ($s1 - $s0)))")"
+cpu="$(python3 -c "print('%.0f' % (100 * $cpu_ticks / $hz / $busy))")"
 ratio="$(python3 -c "print('%.0f' % (100 * $tunnel_curl / $socks_curl))")"
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-28s %10s %10s\n' "" "iperf3" "download"
 printf '%-28s %10s %10s\n' "direct (no tunnel), Mbit/s" "$direct_iperf" "$direct_curl"
 printf '%-28s %10s %10s\n' "SOCKS inbound, Mbit/s" "-" "$socks_curl"
 printf '%-28s %10s %10s\n' "tunnel, Mbit/s" "$tunnel_iperf" "$tunnel_curl"
-echo "tunnel / SOCKS (download): $ratio %   (target >= 80 %)"
+echo "tunnel / SOCKS (download, medians of $rounds): $ratio %   (target >= 80 %)"
+echo "rounds: SOCKS ${socks[*]}; tunnel ${tunnel[*]} Mbit/s"
 echo "burrow: CPU ${cpu} % of one core over the tunnel transfers; resident ${rss} kB, peak ${hwm} kB   (target <= 40 MB)"

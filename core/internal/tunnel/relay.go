@@ -92,7 +92,7 @@ func relayTCP(local *gonet.TCPConn, ep tcpip.Endpoint, remote *net.TCPConn) {
 }
 
 // copyBuffers holds the buffers relays copy through.
-var copyBuffers = sync.Pool{New: func() any { b := make([]byte, 32<<10); return &b }}
+var copyBuffers = sync.Pool{New: func() any { b := make([]byte, 64<<10); return &b }}
 
 // pipe copies src to dst until src ends; true when it ended cleanly (EOF).
 func pipe(dst io.Writer, src io.Reader) bool {

@@ -277,7 +277,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     }
 
     const QString name = QString::fromLatin1(kLinuxInterfaceName);
-    const QByteArray yaml = tunConfigYaml(name, url.host(), url.port());
+    const QByteArray yaml = tunConfigYaml(name, url.host(), url.port(), kLinuxMtu);
     QString writeError;
     const bool written = m_linux.writeConfig ? m_linux.writeConfig(configFilePath(), yaml) : writeConfigFile(yaml, &writeError);
     if (!written) {

@@ -32,6 +32,8 @@ class LinuxTunHelper : public MacosTunHelper {
 
 public:
     static constexpr char kLinuxInterfaceName[] = "tovana0";
+    // Large packets: fewer of them cross the device for the same transfer.
+    static constexpr int kLinuxMtu = 65000;
     // Global unicast IPv6, unreachable while the tunnel is up: programs fall
     // back to IPv4 at once instead of going around the tunnel. Link-local,
     // unique-local and on-link networks are more specific and stay usable.

@@ -225,12 +225,12 @@ QByteArray MacosTunHelper::tunConfigYaml(const QString &socksHost, int socksPort
     return tunConfigYaml(QString::fromLatin1(kInterfaceName), socksHost, socksPort);
 }
 
-QByteArray MacosTunHelper::tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort)
+QByteArray MacosTunHelper::tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort, int mtu)
 {
     QByteArray yaml;
     yaml += "tunnel:\n";
     yaml += "  name: " + interfaceName.toUtf8() + "\n";
-    yaml += "  mtu: " + QByteArray::number(kMtu) + "\n";
+    yaml += "  mtu: " + QByteArray::number(mtu) + "\n";
     yaml += "  ipv4: " + QByteArray(kInterfaceIpv4) + "\n";
     yaml += "  ipv6: '" + QByteArray(kInterfaceIpv6) + "'\n";
     yaml += "  multi-queue: false\n";

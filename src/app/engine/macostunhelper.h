@@ -135,8 +135,9 @@ public:
     static QString architectureName(const QByteArray &unameOutput);
     // The helper's configuration file, byte for byte.
     static QByteArray tunConfigYaml(const QString &socksHost, int socksPort);
-    // The same for another interface name.
-    static QByteArray tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort);
+    // The same for another interface name and MTU.
+    static QByteArray tunConfigYaml(const QString &interfaceName, const QString &socksHost, int socksPort,
+                                    int mtu = kMtu);
 
     // Steps of the password and privileged-command handling.
     QCoro::Task<bool> _requestSudoPassword();

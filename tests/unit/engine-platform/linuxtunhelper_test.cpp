@@ -141,7 +141,8 @@ TEST_F(LinuxTunHelperTest, StartAndStopRouteAroundAndThroughTheDeviceDirectlyOrU
                                   QStringLiteral("node.example")};
         ASSERT_TRUE(runTask(helper->startTun(true, kSocks, servers))) << helper->lastFailure().toStdString();
         EXPECT_EQ(routeChanges(), expectedStart());
-        EXPECT_EQ(written, MacosTunHelper::tunConfigYaml(QStringLiteral("tovana0"), QStringLiteral("127.0.0.1"), 10809));
+        EXPECT_EQ(written, MacosTunHelper::tunConfigYaml(QStringLiteral("tovana0"), QStringLiteral("127.0.0.1"), 10809,
+                                                         LinuxTunHelper::kLinuxMtu));
         const auto pending = ModeRecovery::pending();
         ASSERT_TRUE(pending.has_value());
         EXPECT_TRUE(pending->tun);
