@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -260,6 +261,14 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     const QUrl url(socksUrl);
     if (!url.isValid() || !isIpv4Address(url.host()) || url.port(0) <= 0)
         co_return co_await fail(QStringLiteral("the SOCKS address is not an IPv4 address with a port"));
+    // A server on this machine would see its own outgoing traffic captured
+    // by the tunnel and sent back to itself, without end.
+    for (const QString &address : std::as_const(bypassIps)) {
+        if (QHostAddress(address.trimmed()).isLoopback())
+            co_return co_await fail(QStringLiteral("the server %1 is on this machine; TUN mode would send its own "
+                                                   "traffic back into the tunnel (use Proxy mode)")
+                                        .arg(address.trimmed()));
+    }
     const bool obtained = co_await obtainPrivilege();
     if (!obtained)
         co_return co_await fail(QStringLiteral("no administrator password"));

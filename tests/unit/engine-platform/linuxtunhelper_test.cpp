@@ -205,6 +205,16 @@ TEST_F(LinuxTunHelperTest, AStartThatCannotWorkChangesNothingAndSaysWhy)
     }
 }
 
+TEST_F(LinuxTunHelperTest, AServerOnThisMachineIsRefused)
+{
+    auto helper = makeHelper(true);
+    EXPECT_FALSE(runTask(helper->startTun(false, kSocks, {QStringLiteral("203.0.113.9"), QStringLiteral("127.0.0.1")})));
+    EXPECT_EQ(helper->lastFailure(), QStringLiteral("the server 127.0.0.1 is on this machine; TUN mode would send its "
+                                                    "own traffic back into the tunnel (use Proxy mode)"));
+    EXPECT_TRUE(runner->commands().empty());
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
+}
+
 TEST_F(LinuxTunHelperTest, AHelperThatFailsIsReportedInItsOwnWordsAndNothingIsRouted)
 {
     PlatformTimings timings = PlatformTimings::immediate();
