@@ -183,11 +183,6 @@ MacosTunHelper &LibcoreDesktopService::tunHelper()
     return *m_deps.tunHelper;
 }
 
-bool LibcoreDesktopService::tunAvailable()
-{
-    return tunUnavailableReason().isEmpty();
-}
-
 QString LibcoreDesktopService::tunUnavailableReason()
 {
     return tunHelper().unavailableReason();

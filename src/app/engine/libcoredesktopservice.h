@@ -101,8 +101,6 @@ public:
     QCoro::Task<qint64> getServerDelay(QString configJson);
     QCoro::Task<qint64> getConnectedDelay();
 
-    // TUN mode can be started here: its helper runs macOS commands only.
-    bool tunAvailable();
     // Why TUN mode cannot work here, in words for the window; empty when it can.
     QString tunUnavailableReason();
 

@@ -27,27 +27,6 @@ QByteArray upLine(const QString &name)
     return "burrow: " + name.toUtf8() + " up";
 }
 
-QStringList hostTargets(const QStringList &addresses, bool withDns)
-{
-    QStringList targets;
-    for (const QString &raw : addresses) {
-        const QString address = raw.trimmed();
-        if (!MacosTunHelper::isIpv4Address(address)) {
-            qCDebug(lcPlatform).noquote() << "Skipping a bypass address that is not IPv4: " + address;
-            continue;
-        }
-        if (!targets.contains(address))
-            targets << address;
-    }
-    if (withDns) {
-        for (const QString &dns : MacosTunHelper::publicDnsServers()) {
-            if (!targets.contains(dns))
-                targets << dns;
-        }
-    }
-    return targets;
-}
-
 QString lastLine(const QByteArray &text)
 {
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -76,12 +55,6 @@ LinuxTunHelper::LinuxTunHelper(std::shared_ptr<CommandRunner> runner, LinuxEnvir
                      parent)
     , m_linux(std::move(environment))
 {
-}
-
-LinuxTunHelper::~LinuxTunHelper()
-{
-    if (m_tunProcess)
-        m_tunProcess->terminate();
 }
 
 const QStringList &LinuxTunHelper::blockedNetworks()
@@ -244,7 +217,7 @@ QCoro::Task<bool> LinuxTunHelper::fail(QString reason)
 QCoro::Task<bool> LinuxTunHelper::awaitHelper(std::shared_ptr<HelperOutput> output)
 {
     // Bounded: the helper says its device is up, ends, or runs out of time.
-    const QDeadlineTimer deadline(std::max(PlatformTimings::current().interfaceDelay, std::chrono::milliseconds(0)));
+    const QDeadlineTimer deadline(PlatformTimings::current().interfaceDelay);
     while (!output->up && m_tunProcess && m_tunProcess->isRunning() && !deadline.hasExpired())
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     co_return output->up && m_tunProcess && m_tunProcess->isRunning();
@@ -343,7 +316,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
 
     m_lastVpsIps = bypassIps;
     const QString ip = ipProgram();
-    for (const QString &address : hostTargets(bypassIps, routeDnsOutside)) {
+    for (const QString &address : hostRouteTargets(bypassIps, routeDnsOutside)) {
         co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("replace"),
                                                 address + QStringLiteral("/32"), QStringLiteral("via"), route->gateway,
                                                 QStringLiteral("dev"), route->device));
@@ -421,7 +394,7 @@ QCoro::Task<void> LinuxTunHelper::undo(QStringList addresses)
     }
     const QString gateway = m_gateway.value_or(QString());
     if (isIpv4Address(gateway)) {
-        for (const QString &address : hostTargets(addresses, m_addDnsRoutes))
+        for (const QString &address : hostRouteTargets(addresses, m_addDnsRoutes))
             co_await runPrivileged(ip, argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("del"),
                                                     address + QStringLiteral("/32"), QStringLiteral("via"), gateway));
     }

@@ -66,7 +66,6 @@ public:
 
     explicit LinuxTunHelper(std::shared_ptr<CommandRunner> runner, QObject *parent = nullptr);
     LinuxTunHelper(std::shared_ptr<CommandRunner> runner, LinuxEnvironment environment, QObject *parent = nullptr);
-    ~LinuxTunHelper() override;
 
     QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps) override;
     QCoro::Task<void> stopTun(QStringList bypassIps) override;

@@ -47,27 +47,6 @@ QByteArray passwordLine(const QString &password)
     return password.toUtf8() + '\n';
 }
 
-// Only IPv4 addresses reach the routing table, without repeats, in order.
-QStringList hostRouteTargets(const QStringList &addresses, bool withDns)
-{
-    QStringList targets;
-    for (const QString &raw : addresses) {
-        const QString address = raw.trimmed();
-        if (!MacosTunHelper::isIpv4Address(address)) {
-            qCDebug(lcPlatform).noquote() << "Skipping a bypass address that is not IPv4: " + address;
-            continue;
-        }
-        if (!targets.contains(address))
-            targets << address;
-    }
-    if (withDns) {
-        for (const QString &dns : MacosTunHelper::publicDnsServers()) {
-            if (!targets.contains(dns))
-                targets << dns;
-        }
-    }
-    return targets;
-}
 
 }
 
@@ -103,6 +82,27 @@ MacosTunHelper::MacosTunHelper(std::shared_ptr<CommandRunner> runner, Environmen
 MacosTunHelper::~MacosTunHelper()
 {
     removeConfigDirectory();
+}
+
+QStringList MacosTunHelper::hostRouteTargets(const QStringList &addresses, bool withDns)
+{
+    QStringList targets;
+    for (const QString &raw : addresses) {
+        const QString address = raw.trimmed();
+        if (!isIpv4Address(address)) {
+            qCDebug(lcPlatform).noquote() << "Skipping a bypass address that is not IPv4: " + address;
+            continue;
+        }
+        if (!targets.contains(address))
+            targets << address;
+    }
+    if (withDns) {
+        for (const QString &dns : publicDnsServers()) {
+            if (!targets.contains(dns))
+                targets << dns;
+        }
+    }
+    return targets;
 }
 
 bool MacosTunHelper::isIpv4Address(const QString &text)

@@ -122,6 +122,9 @@ public:
     // Whether `text` is an IPv4 address in dotted form ("192.168.1.1"): the
     // only kind of address that reaches `route` as a target or a gateway.
     static bool isIpv4Address(const QString &text);
+    // The host routes' targets: the IPv4 addresses among `addresses`, then
+    // (withDns) the public DNS servers, each once, in that order.
+    static QStringList hostRouteTargets(const QStringList &addresses, bool withDns);
 
     // Paths used by startTun. The configuration directory is the one made for
     // the current start, under the temporary directory, named "Tovana-"

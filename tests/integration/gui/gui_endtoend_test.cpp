@@ -139,15 +139,13 @@ protected:
     {
         QQuickItem *target = item(name);
         ASSERT_TRUE(target) << "no item " << name.toStdString();
-        // Let any transition settle before the press lands.
-        QTest::qWait(300);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        clickItem(target);
     }
 
     void clickItem(QQuickItem *target)
     {
         ASSERT_TRUE(target);
+        // Let any transition settle before the press lands.
         QTest::qWait(300);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
@@ -198,22 +196,10 @@ TEST_F(GuiEndToEnd, FirstLaunchSignInConnectAndDisconnect)
 {
     ASSERT_NO_FATAL_FAILURE(start());
 
-    // Start screen, then the language choice with Vietnamese selected.
-    ASSERT_TRUE(appears(QStringLiteral("continueButton")));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("continueButton")));
+    // Start screen with Vietnamese selected, onboarding, sign-in, then home
+    // once the sign-in has imported the account's node list.
+    ASSERT_NO_FATAL_FAILURE(signInToHome());
     EXPECT_EQ(CacheUtil::getString(QString::fromLatin1(Keys::KEY_LOCALE)), std::optional<QString>("vi"));
-
-    // Onboarding, then sign-in.
-    ASSERT_TRUE(appears(QStringLiteral("signInButton")));
-    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("signInButton")));
-    ASSERT_TRUE(appears(QStringLiteral("signInEmailInput")));
-    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInEmailInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::email)));
-    ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInPasswordInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::password)));
-    QTest::keyClick(window, Qt::Key_Return);
-
-    // Home, once the sign-in has imported the account's node list.
-    ASSERT_TRUE(appears(QStringLiteral("connectionToggle"), 30s));
-    ASSERT_TRUE(waitFor([&] { return !CacheUtil::getList().empty(); }, 30s));
     EXPECT_TRUE(showsText(QStringLiteral("Đã Ngắt Kết Nối")));
 
     // The server list: pick the node.
