@@ -91,16 +91,42 @@ func relayTCP(local *gonet.TCPConn, ep tcpip.Endpoint, remote *net.TCPConn) {
 	remote.Close()
 }
 
-// copyBuffers holds the buffers relays copy through.
-var copyBuffers = sync.Pool{New: func() any { b := make([]byte, 64<<10); return &b }}
+// The buffers relays copy through come in three sizes. A connection starts
+// with the smallest and moves up whenever a read fills its buffer: an idle
+// or chatty connection holds 16 KiB per direction, a bulk transfer copies
+// 256 KiB per call (fewer, larger writes into the stack and the socket).
+var copySizes = [...]int{16 << 10, 64 << 10, 256 << 10}
+
+var copyBuffers [len(copySizes)]sync.Pool
+
+func init() {
+	for i, size := range copySizes {
+		copyBuffers[i].New = func() any { b := make([]byte, size); return &b }
+	}
+}
 
 // pipe copies src to dst until src ends; true when it ended cleanly (EOF).
 func pipe(dst io.Writer, src io.Reader) bool {
-	bp := copyBuffers.Get().(*[]byte)
-	defer copyBuffers.Put(bp)
-	// Plain reader and writer: no ReadFrom/WriteTo with buffers of their own.
-	_, err := io.CopyBuffer(struct{ io.Writer }{dst}, struct{ io.Reader }{src}, *bp)
-	return err == nil
+	level := 0
+	bp := copyBuffers[level].Get().(*[]byte)
+	defer func() { copyBuffers[level].Put(bp) }()
+	for {
+		buf := *bp
+		n, err := src.Read(buf)
+		if n > 0 {
+			if written, werr := dst.Write(buf[:n]); werr != nil || written != n {
+				return false
+			}
+		}
+		if err != nil {
+			return err == io.EOF
+		}
+		if n == len(buf) && level+1 < len(copySizes) {
+			copyBuffers[level].Put(bp)
+			level++
+			bp = copyBuffers[level].Get().(*[]byte)
+		}
+	}
 }
 
 // handleUDP takes the first datagram of a flow (a source address and port
