@@ -5,6 +5,7 @@
 
 #include "engine/hostplatform.h"
 #include "engine/linuxtunhelper.h"
+#include "engine/macostunguards.h"
 #include "engine/macostunhelper.h"
 #include "engine/platformtimings.h"
 #include "engine/recordingcommandrunner.h"
@@ -26,7 +27,7 @@ namespace {
 
 using tovana::cli::Args;
 
-constexpr char kUsage[] = "plan [--platform macos|linux] --mode systemProxy|vpn [--dns-routes] [--gateway ADDR] "
+constexpr char kUsage[] = "plan [--platform macos|linux] --mode systemProxy|vpn [--dns-routes] [--kill-switch] [--gateway ADDR] "
                           "[--arch arm64|x64] [--socks URL] [--http URL] [--service NAME]... ADDR...   "
                           "print the commands a mode would run (runs nothing)";
 
@@ -34,6 +35,7 @@ struct PlanOptions {
     tovana::HostPlatform platform = tovana::currentHostPlatform();
     QString mode;
     bool dnsRoutes = false;
+    bool killSwitch = false;
     QString gateway;
     QString arch = QStringLiteral("arm64");
     QString socksUrl = QStringLiteral("socks5://127.0.0.1:10809");
@@ -69,6 +71,8 @@ bool parseOptions(const Args &args, PlanOptions &options, std::string &error)
                 return false;
         } else if (arg == "--dns-routes") {
             options.dnsRoutes = true;
+        } else if (arg == "--kill-switch") {
+            options.killSwitch = true;
         } else if (arg == "--gateway") {
             if (!value(options.gateway))
                 return false;
@@ -120,6 +124,9 @@ std::shared_ptr<tovana::RecordingCommandRunner> scriptedRunner(const PlanOptions
                                              QStringLiteral("default")})
             return CommandResult::exited(0, gateway.isEmpty() ? QByteArray()
                                                               : "default via " + gateway.toUtf8() + " dev eth0\n");
+        // macOS: `pfctl -E` hands out the reference that `pfctl -X` returns.
+        if (command.arguments == QStringList{QStringLiteral("-S"), QStringLiteral("/sbin/pfctl"), QStringLiteral("-E")})
+            return CommandResult::exited(0, {}, "pf enabled\nToken : 14695981039346656037\n");
         return std::nullopt;
     });
     QByteArray listing = "An asterisk (*) denotes that a network service is disabled.\n";
@@ -164,8 +171,9 @@ QCoro::Task<int> plan(PlanOptions options)
             environment.contentsDirectory = QStringLiteral("/Applications/Tovana.app/Contents");
             environment.tempDirectory = QDir::tempPath();
             environment.writeConfig = [](const QString &, const QByteArray &) { return true; };
-            helper = std::make_unique<tovana::MacosTunHelper>(runner, environment);
+            helper = std::make_unique<tovana::MacosGuardedTunHelper>(runner, environment);
         }
+        helper->setKillSwitch(options.killSwitch);
         if (!co_await helper->startTun(options.dnsRoutes, options.socksUrl, options.addresses)) {
             std::cerr << "TUN mode would not start on " << tovana::hostPlatformName(options.platform).toStdString()
                       << " with these options";

@@ -1,6 +1,7 @@
 #include "engine/macostunhelper.h"
 
 #include "engine/linuxtunhelper.h"
+#include "engine/macostunguards.h"
 #include "engine/moderecovery.h"
 #include "engine/passwordprompt.h"
 #include "engine/platformlog.h"
@@ -122,7 +123,7 @@ MacosTunHelper &MacosTunHelper::instance()
         if (currentHostPlatform() == HostPlatform::Linux)
             slot = std::make_unique<LinuxTunHelper>(CommandRunner::shared());
         else
-            slot = std::make_unique<MacosTunHelper>(CommandRunner::shared());
+            slot = std::make_unique<MacosGuardedTunHelper>(CommandRunner::shared());
     }
     return *slot;
 }
@@ -199,12 +200,40 @@ bool MacosTunHelper::writeConfigFile(const QByteArray &yaml, QString *error)
     return true;
 }
 
+bool MacosTunHelper::writeBesideConfig(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    const QString path = configDirectory() + QLatin1Char('/') + fileName;
+    if (m_environment.writeConfig)
+        return m_environment.writeConfig(path, bytes);
+    if (m_configDirectory.isEmpty()) {
+        *error = QStringLiteral("no directory made for this start");
+        return false;
+    }
+    QFile::remove(path);
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.flush();
+    if (!written) {
+        *error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    file.close();
+    if (!m_besideFiles.contains(fileName))
+        m_besideFiles << fileName;
+    return true;
+}
+
 void MacosTunHelper::removeConfigDirectory()
 {
     if (m_configDirectory.isEmpty())
         return;
     // Only what startTun put there; anything else keeps the directory.
     QFile::remove(m_configDirectory + QLatin1Char('/') + kConfigFileName);
+    for (const QString &name : std::as_const(m_besideFiles))
+        QFile::remove(m_configDirectory + QLatin1Char('/') + name);
+    m_besideFiles.clear();
     QDir().rmdir(m_configDirectory);
     m_configDirectory.clear();
 }

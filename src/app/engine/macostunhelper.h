@@ -157,7 +157,11 @@ signals:
 protected:
     QCoro::Task<void> wait(std::chrono::milliseconds delay);
     bool writeConfigFile(const QByteArray &yaml, QString *error);
+    // Another owner-only file in the current start's directory (through the
+    // environment's writer when it has one); removed with the directory.
+    bool writeBesideConfig(const QString &fileName, const QByteArray &bytes, QString *error);
     void removeConfigDirectory();
+    const Environment &environment() const { return m_environment; }
 
     std::shared_ptr<CommandRunner> m_runner;
     std::optional<QString> m_gateway;
@@ -188,6 +192,8 @@ private:
     bool m_sudoVerified = false;
     // The directory made for the current start; empty when none.
     QString m_configDirectory;
+    // What writeBesideConfig put there.
+    QStringList m_besideFiles;
 };
 
 }

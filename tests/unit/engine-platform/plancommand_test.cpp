@@ -33,9 +33,9 @@ TEST(PlanCommandTest, PrintsTheApplyAndUndoSequencesOfEachMode)
         QStringList arguments;
         QString golden;
     } cases[] = {
-        {{"--platform", "macos", "--mode", "vpn", "--dns-routes", "--gateway", "192.168.1.1", "--arch", "arm64",
-          "--socks", "socks5://127.0.0.1:10809", "203.0.113.10", "203.0.113.10", "8.8.8.8", "198.51.100.7"},
-         "plan-macos-vpn.jsonl"},
+        {{"--platform", "macos", "--mode", "vpn", "--dns-routes", "--kill-switch", "--gateway", "192.168.1.1", "--arch",
+          "arm64", "--socks", "socks5://127.0.0.1:10809", "203.0.113.10", "203.0.113.10", "8.8.8.8", "198.51.100.7"},
+         "plan-macos-vpn-guarded.jsonl"},
         {{"--platform", "macos", "--mode", "systemProxy", "--service", "Wi-Fi", "--service", "Ethernet"},
          "plan-macos-systemproxy.jsonl"},
         {{"--platform", "linux", "--mode", "vpn", "--dns-routes", "--gateway", "192.168.1.1", "--socks",
