@@ -1,5 +1,9 @@
 #include "engine/desktopservicehost.h"
 
+#include "storage/appconfig.h"
+
+#include <QUrl>
+
 namespace tovana {
 
 DesktopServiceHost::DesktopServiceHost(LibcoreDesktopService::Dependencies dependencies)
@@ -11,7 +15,11 @@ DesktopServiceHost::~DesktopServiceHost() = default;
 
 std::shared_ptr<DesktopServiceHost> DesktopServiceHost::shared()
 {
-    static const auto host = std::make_shared<DesktopServiceHost>();
+    static const auto host = [] {
+        LibcoreDesktopService::Dependencies dependencies;
+        dependencies.panelHost = [] { return QUrl(AppConfig::instance().panelBaseUrl).host(); };
+        return std::make_shared<DesktopServiceHost>(std::move(dependencies));
+    }();
     return host;
 }
 

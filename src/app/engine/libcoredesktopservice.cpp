@@ -399,6 +399,23 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 throw StartFailure("DNS resolution failed for VPS. Cannot setup VPN routes safely.");
         }
 
+        if (tun) {
+            const QString panel = m_deps.panelHost ? m_deps.panelHost().trimmed() : QString();
+            if (!panel.isEmpty() && !resolution.hostMap.contains(panel.toLower())) {
+                // The panel stays reachable however the tunnel fares; without
+                // its address it is reached through the tunnel, which works too.
+                const QStringList addresses = co_await resolver().lookupIpv4(panel);
+                if (!*alive)
+                    co_return;
+                checkCancelled();
+                if (addresses.isEmpty())
+                    _log(QStringLiteral("The panel's address was not found; it is reached through the tunnel"));
+                for (const QString &address : addresses) {
+                    if (!QHostAddress(address).isLoopback() && !resolution.resolved.contains(address))
+                        resolution.resolved.append(address);
+                }
+            }
+        }
         if (!resolution.resolved.isEmpty())
             _log(QStringLiteral("Bypass IPs: ") + resolution.resolved.join(QStringLiteral(", ")));
         m_bypassIps = resolution.resolved;

@@ -60,6 +60,10 @@ public:
         std::optional<bool> watchCore;
         // Whether TUN mode arms the kill switch; empty: the stored setting.
         std::function<bool()> killSwitch;
+        // The panel's host name or address: TUN mode keeps it on the
+        // physical gateway beside the servers (not when it is this machine).
+        // Empty: no panel.
+        std::function<QString()> panelHost;
     };
 
     // Why the last connection ended without stopVPN or shutdown being asked.

@@ -53,9 +53,11 @@ protected:
     }
     void TearDown() override { PlatformTimings::set(PlatformTimings{}); }
 
-    std::unique_ptr<LibcoreDesktopService> makeService(std::chrono::milliseconds trafficInterval = 1000ms)
+    std::unique_ptr<LibcoreDesktopService> makeService(std::chrono::milliseconds trafficInterval = 1000ms,
+                                                       QString panelHost = {})
     {
         LibcoreDesktopService::Dependencies deps;
+        deps.panelHost = [panelHost] { return panelHost; };
         deps.core = core;
         deps.systemProxy = proxy;
         deps.tunHelper = tun.get();
@@ -175,6 +177,30 @@ TEST_F(StartSequence, TunModeBindsDirectTrafficToThePhysicalInterface)
     ASSERT_EQ(core->startedConfigs.size(), 1);
     const auto config = nlohmann::ordered_json::parse(core->startedConfigs[0].toStdString());
     EXPECT_EQ(config["outbounds"][1]["streamSettings"]["sockopt"]["interface"], "en7");
+}
+
+TEST_F(StartSequence, TunModeKeepsThePanelOnTheGatewayBesideTheServers)
+{
+    resolver->table.insert(QStringLiteral("panel.example"), {QStringLiteral("198.51.100.20"), QStringLiteral("127.0.0.1")});
+    const struct {
+        QString panel;
+        ConnectionType type;
+        QString bypass;
+    } cases[] = {
+        // A loopback address of the panel's (a panel on this machine) never gets a host route.
+        {"panel.example", ConnectionType::vpn, "Bypass IPs: 203.0.113.9, 198.51.100.20"},
+        // Not found: the servers alone, and the start goes on.
+        {"unknown.example", ConnectionType::vpn, "Bypass IPs: 203.0.113.9"},
+        {"panel.example", ConnectionType::systemProxy, "Bypass IPs: 203.0.113.9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panel.toStdString());
+        reports = {};
+        auto service = makeService(1000ms, c.panel);
+        start(*service, kConfig, c.type, {QStringLiteral("Node.Example")});
+        EXPECT_TRUE(reports.logs.contains(c.bypass)) << reports.logs.join('\n').toStdString();
+        testsupport::runTask(service->stopVPN());
+    }
 }
 
 TEST_F(StartSequence, CoreRefusalIsReportedWithItsText)
