@@ -46,10 +46,13 @@ class RecordingNavigator : public tovana::Navigator {
 public:
     void push(tovana::RoutePage page) override { pushed << page.path; }
     void replace(tovana::RoutePage page) override { replaced << page.path; }
+    void replaceAll(tovana::RoutePage page) override { replacedAll << page.path; }
     void pop() override {}
 
     QStringList pushed;
     QStringList replaced;
+    // The paths shown as the only screen, everything beneath gone.
+    QStringList replacedAll;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "frame/application.h"
 #include "frame/navigatorutil.h"
+#include "frame/sessionend.h"
 #include "frame/toaster.h"
 #include "storage/webhelper.h"
 
@@ -16,7 +17,7 @@ std::function<void()> sessionExpiredHandler(ScreenRef screen)
             return;
         if (Toaster *toaster = Application::toaster())
             toaster->showToast(QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!"));
-        NavigatorUtil::goLoginPage(Application::navigator());
+        SessionEnd::closeThenSignIn([] { return Application::navigator(); });
     };
 }
 

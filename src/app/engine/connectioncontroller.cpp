@@ -15,6 +15,7 @@
 #include "engine/presetsettings.h"
 #include "engine/publicipclient.h"
 #include "frame/appmodel.h"
+#include "frame/sessionend.h"
 #include "links/externaljson.h"
 #include "frame/application.h"
 #include "frame/navigatorutil.h"
@@ -761,8 +762,10 @@ std::function<void()> ConnectionController::_sessionExpiredHandler()
             self->_toast(kSessionExpiredToast);
         // The store changes memory at once; the write completes on its own.
         WebHelper::setLogin(false);
-        if (self && self->isShown())
-            NavigatorUtil::goLoginPage(self->navigator());
+        if (self && self->isShown()) {
+            // The connection goes first, then every screen of the session.
+            SessionEnd::closeThenSignIn([self]() -> Navigator * { return self ? self->navigator() : Application::navigator(); });
+        }
     };
 }
 

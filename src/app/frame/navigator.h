@@ -11,6 +11,8 @@ public:
     virtual void push(RoutePage page) = 0;
     // Shows `page` in place of the screen on top.
     virtual void replace(RoutePage page) = 0;
+    // Shows `page` as the only screen: every screen beneath goes too.
+    virtual void replaceAll(RoutePage page) = 0;
     virtual void pop() = 0;
 };
 

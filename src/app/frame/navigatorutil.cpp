@@ -15,7 +15,7 @@ namespace tovana {
 
 namespace {
 
-enum class Mode { Push, Replace };
+enum class Mode { Push, Replace, ReplaceAll };
 
 // Returns the state object of the shown page: it lives exactly as long as the
 // page does (null when nothing was shown or the page has none).
@@ -32,6 +32,8 @@ QObject *navigate(Navigator *context, const QString &routeName, Mode mode, Route
     QObject *model = page->model.get();
     if (mode == Mode::Replace)
         context->replace(std::move(*page));
+    else if (mode == Mode::ReplaceAll)
+        context->replaceAll(std::move(*page));
     else
         context->push(std::move(*page));
     return model;
@@ -74,7 +76,8 @@ QCoro::Task<void> untilDestroyed(QObject *object)
 
 void NavigatorUtil::goLoginPage(Navigator *context)
 {
-    navigate(context, QString::fromLatin1(Routes::login), Mode::Replace);
+    // Nothing of a signed-in session stays beneath the sign-in screen.
+    navigate(context, QString::fromLatin1(Routes::login), Mode::ReplaceAll);
 }
 
 void NavigatorUtil::goDashboardPage(Navigator *context)

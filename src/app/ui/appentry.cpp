@@ -5,6 +5,7 @@
 #include "engine/moderecovery.h"
 #include "frame/framelog.h"
 #include "frame/platformservices.h"
+#include "frame/sessionend.h"
 #include "storage/cacheutil.h"
 #include "storage/keychainsecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
@@ -54,6 +55,13 @@ bool showRoot(QQmlApplicationEngine &engine)
     // The typefaces are part of the program; they are known before any text is laid out.
     FontLoader::loadBundledFonts();
     installImageProviders(engine);
+
+    // Signing out, or the panel ending the session, takes the connection
+    // down the way quitting does.
+    SessionEnd::setConnectionCloser([] {
+        using namespace std::chrono_literals;
+        return DesktopServiceHost::shared()->shutdown(10s);
+    });
 
     auto *context = new AppContext(&engine);
     context->registerForQml();

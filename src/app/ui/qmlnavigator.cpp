@@ -68,6 +68,14 @@ void QmlNavigator::replace(RoutePage page)
     emit replaceRequested(screenUrl(page.screen), properties, model);
 }
 
+void QmlNavigator::replaceAll(RoutePage page)
+{
+    QObject *model = nullptr;
+    const QVariantMap properties = prepare(page, model);
+    qCDebug(lcFrame).noquote() << "Navigator: replace all with" << page.screen;
+    emit replaceAllRequested(screenUrl(page.screen), properties, model);
+}
+
 void QmlNavigator::pop()
 {
     // The first screen stays: there is nothing to go back to.

@@ -27,6 +27,7 @@ public:
 
     void push(RoutePage page) override;
     void replace(RoutePage page) override;
+    void replaceAll(RoutePage page) override;
     void pop() override;
 
     int depth() const { return m_depth; }
@@ -45,6 +46,7 @@ public:
 signals:
     void pushRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);
     void replaceRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);
+    void replaceAllRequested(const QUrl &screen, const QVariantMap &properties, QObject *model);
     void popRequested();
     void depthChanged();
 

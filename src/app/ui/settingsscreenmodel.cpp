@@ -13,6 +13,7 @@
 #include "frame/platformservices.h"
 #include "frame/s.h"
 #include "frame/screenpresence.h"
+#include "frame/sessionend.h"
 #include "storage/appconfig.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
@@ -469,6 +470,10 @@ void SettingsScreenModel::signOut(QObject *dialog)
 QCoro::Task<void> SettingsScreenModel::signOutTask(QPointer<QObject> dialog)
 {
     QPointer<SettingsScreenModel> self(this);
+    // The connection goes first: nothing of it may outlive the session.
+    co_await SessionEnd::closeConnection();
+    if (!self)
+        co_return;
     co_await WebHelper::setLogin(false);
     if (!self)
         co_return;

@@ -218,7 +218,7 @@ TEST_F(SubscribeSim, WithoutATokenThePanelRefusesAndTheSessionEnds)
     EXPECT_FALSE(asked[0]["query"].contains("auth_data"));
     EXPECT_FALSE(WebHelper::getLogin());
     EXPECT_EQ(toaster.texts(), QStringList{QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!")});
-    EXPECT_EQ(navigator.replaced, QStringList{QStringLiteral("/login")});
+    EXPECT_EQ(navigator.replacedAll, QStringList{QStringLiteral("/login")});
 }
 
 TEST_F(SubscribeSim, SessionEndAfterTheScreenWentOnlySignsOut)

@@ -27,6 +27,7 @@ class NullNavigator : public tovana::Navigator {
 public:
     void push(tovana::RoutePage) override {}
     void replace(tovana::RoutePage) override {}
+    void replaceAll(tovana::RoutePage) override {}
     void pop() override {}
 };
 

@@ -16,8 +16,14 @@
 #include "storage/settings.h"
 #include "support/testsupport.h"
 #include "ui/appentry.h"
+#include "ui/homecontroller.h"
+#include "ui/homeviewmodel.h"
+#include "ui/traymodel.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -167,6 +173,40 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !CacheUtil::getList().empty(); }, 30s));
     }
 
+    // Presses the button `name` from the keyboard (it may be scrolled out of view).
+    void press(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_TRUE(target) << "no item " << name.toStdString();
+        QTest::qWait(300);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(target->hasActiveFocus()) << name.toStdString();
+        QTest::keyClick(window, Qt::Key_Space);
+    }
+
+    // The sign-in form alone, as it shows after a sign-out.
+    void signInAgain()
+    {
+        ASSERT_TRUE(appears(QStringLiteral("signInEmailInput")));
+        ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInEmailInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::email)));
+        ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signInPasswordInput"), QString::fromLatin1(controllertest::LocalNodeAndPanel::password)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(appears(QStringLiteral("connectionToggle"), 30s));
+    }
+
+    // Every object of type T in the window, shown or not.
+    template<typename T>
+    QList<T *> living() const
+    {
+        return window->findChildren<T *>();
+    }
+
+    int stackDepth() const
+    {
+        QQuickItem *stack = item(QStringLiteral("routeStack"));
+        return stack ? stack->property("depth").toInt() : -1;
+    }
+
     // Opens the server list and picks the server named `name`.
     void pick(const QString &name)
     {
@@ -240,6 +280,98 @@ TEST_F(GuiEndToEnd, FirstLaunchSignInConnectAndDisconnect)
     QTest::qWait(500);
     EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
     EXPECT_EQ(textOf(QStringLiteral("statusTitle")), QStringLiteral("Đã Ngắt Kết Nối"));
+}
+
+// The system proxy of this test's own home, through gsettings with the keyfile backend.
+QString gsetting(const QString &schema, const QString &key)
+{
+    QProcess process;
+    process.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool portOpen(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(1000);
+}
+
+TEST_F(GuiEndToEnd, SignOutWhileConnectedEndsTheConnectionAndTheSession)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // This test's environment only.
+    struct Restore {
+        std::vector<std::pair<const char *, std::optional<QByteArray>>> saved;
+        ~Restore()
+        {
+            for (const auto &[name, value] : saved) {
+                if (value)
+                    qputenv(name, *value);
+                else
+                    qunsetenv(name);
+            }
+        }
+    } restore;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND"})
+        restore.saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    if (gsetting("org.gnome.system.proxy", "mode").isEmpty())
+        GTEST_SKIP() << "gsettings or the org.gnome.system.proxy schema (gsettings-desktop-schemas) is missing";
+    testsupport::runTask(setConnectionType(ConnectionType::systemProxy));
+    TrayModel tray;
+    TrayModel::setCurrent(&tray);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(signInToHome());
+    ASSERT_NO_FATAL_FAILURE(pick(QString::fromLatin1(controllertest::LocalNodeAndPanel::nodeName)));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Kết Nối"); }, 30s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    EXPECT_EQ(gsetting("org.gnome.system.proxy", "mode"), "'manual'");
+    const int socksPort = DesktopServiceHost::shared()->service().socksPort();
+    const int httpPort = DesktopServiceHost::shared()->service().httpPort();
+    ASSERT_TRUE(portOpen(socksPort));
+
+    // Settings, "Đăng xuất", then "Đồng ý" in the confirmation.
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("menuButton")));
+    ASSERT_TRUE(appears(QStringLiteral("signOutButton")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("signOutButton")));
+    ASSERT_TRUE(appears(QStringLiteral("signOutConfirmButton")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("signOutConfirmButton")));
+    ASSERT_TRUE(appears(QStringLiteral("signInScreen"), 20s));
+
+    // The connection is gone: proxy back to none, the core's ports closed.
+    EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
+    EXPECT_EQ(gsetting("org.gnome.system.proxy", "mode"), "'none'");
+    EXPECT_FALSE(portOpen(socksPort));
+    EXPECT_FALSE(portOpen(httpPort));
+    // Only the sign-in screen: no home screen, controller or view model beneath it.
+    EXPECT_TRUE(waitFor([&] { return stackDepth() == 1; })) << stackDepth();
+    EXPECT_TRUE(waitFor([&] { return living<HomeController>().isEmpty() && living<HomeViewModel>().isEmpty(); }))
+        << living<HomeController>().size() << " controllers, " << living<HomeViewModel>().size() << " view models";
+    EXPECT_EQ(tray.home(), nullptr);
+    EXPECT_TRUE(CacheUtil::getList().size() > 0) << "the stored servers stay";
+
+    // Signing in again: one home screen, one controller, and the tray follows them.
+    ASSERT_NO_FATAL_FAILURE(signInAgain());
+    EXPECT_EQ(stackDepth(), 1);
+    ASSERT_EQ(living<HomeController>().size(), 1);
+    ASSERT_EQ(living<HomeViewModel>().size(), 1);
+    EXPECT_EQ(tray.home(), living<HomeViewModel>().first());
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
+    ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Kết Nối"); }, 30s))
+        << textOf(QStringLiteral("statusTitle")).toStdString();
+    EXPECT_EQ(tray.iconState(), TrayModel::IconState::Connected);
+    EXPECT_EQ(gsetting("org.gnome.system.proxy", "mode"), "'manual'");
+    testsupport::runTask(DesktopServiceHost::shared()->shutdown(5s), 20s);
+    EXPECT_EQ(gsetting("org.gnome.system.proxy", "mode"), "'none'");
+    TrayModel::setCurrent(nullptr);
 }
 
 // A server whose configuration the core refuses: the core's reason as an

@@ -16,24 +16,31 @@ TestCase {
     Component { id: onboardingScreen; WelcomeOnboardPage { width: 420; height: 780 } }
 
     SignalSpy { id: replaced; target: Navigator; signalName: "replaceRequested" }
+    // The sign-in screen comes as the only screen.
+    SignalSpy { id: replacedAll; target: Navigator; signalName: "replaceAllRequested" }
 
     function init() {
         AppModel.setLocate("vi")
         TestStore.reset()
         replaced.clear()
+        replacedAll.clear()
+    }
+
+    // The screens shown in place of the current one or of all of them.
+    function shownScreens() {
+        return replaced.signalArguments.concat(replacedAll.signalArguments).map(a => String(a[0]))
     }
 
     function replacedWith(screen) {
-        if (replaced.count !== 1)
-            return false
-        return String(replaced.signalArguments[0][0]).endsWith("/" + screen + ".qml")
+        const shown = shownScreens()
+        return shown.length === 1 && shown[0].endsWith("/" + screen + ".qml")
     }
 
     function test_fresh_install_goes_to_the_language_choice() {
         const page = createTemporaryObject(startScreen, testCase)
         verify(findChild(page, "loadingIndicator").running)
         compare(findChild(page, "loadingText").text, "Đang Tải")
-        tryVerify(() => replaced.count === 1, 3000)
+        tryVerify(() => shownScreens().length === 1, 3000)
         verify(replacedWith("start/LanguageSelectPage"))
     }
 
@@ -48,8 +55,8 @@ TestCase {
         TestStore.setBool("isLoginWeb", data.signedIn)
         TestStore.setBool("ONBOARDED", data.onboarded)
         createTemporaryObject(startScreen, testCase)
-        tryVerify(() => replaced.count === 1, 3000)
-        verify(replacedWith(data.screen), String(replaced.signalArguments[0][0]))
+        tryVerify(() => shownScreens().length === 1, 3000)
+        verify(replacedWith(data.screen), shownScreens().join())
     }
 
     function test_a_start_screen_closed_early_navigates_nowhere() {
@@ -57,7 +64,7 @@ TestCase {
         wait(100)
         page.destroy()
         wait(800)
-        compare(replaced.count, 0)
+        compare(shownScreens().length, 0)
     }
 
     function test_language_choice_starts_on_vietnamese_and_stores_on_continue() {
@@ -114,7 +121,7 @@ TestCase {
         const page = createTemporaryObject(onboardingScreen, testCase)
         verify(!TestStore.getBool("ONBOARDED"))
         mouseClick(findChild(page, data.button))
-        tryVerify(() => replaced.count === 1)
+        tryVerify(() => shownScreens().length === 1)
         verify(TestStore.getBool("ONBOARDED"))
         verify(replacedWith("auth/AuthLoginExactV2Page"))
     }

@@ -18,7 +18,7 @@ TestCase {
     Component { id: settingsScreen; SettingExPage { width: 420; height: 780 } }
 
     SignalSpy { id: toasts; target: Toaster; signalName: "showRequested" }
-    SignalSpy { id: replaces; target: Navigator; signalName: "replaceRequested" }
+    SignalSpy { id: replaces; target: Navigator; signalName: "replaceAllRequested" }
     SignalSpy { id: pushes; target: Navigator; signalName: "pushRequested" }
 
     property int themeBefore: 0

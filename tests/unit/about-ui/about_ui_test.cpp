@@ -48,6 +48,7 @@ struct RecordingNavigator : Navigator {
     int pops = 0;
     void push(RoutePage) override { ++pushes; }
     void replace(RoutePage) override { ++replaces; }
+    void replaceAll(RoutePage) override { ++replaces; }
     void pop() override { ++pops; }
 };
 

@@ -229,7 +229,7 @@ TEST_F(Refresh, TheSessionEndingSignsOutAndOpensTheSignInScreen)
 
     EXPECT_EQ(toaster.texts(), QStringList{"Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!"});
     EXPECT_FALSE(WebHelper::getLogin());
-    EXPECT_EQ(navigator.replaced, QStringList{"/login"});
+    EXPECT_EQ(navigator.replacedAll, QStringList{"/login"});
     EXPECT_TRUE(navigator.pushed.isEmpty());
 }
 

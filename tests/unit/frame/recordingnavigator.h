@@ -12,7 +12,7 @@ namespace frametest {
 // Records every navigation instead of showing screens.
 class RecordingNavigator : public tovana::Navigator {
 public:
-    enum class Kind { Push, Replace, Pop };
+    enum class Kind { Push, Replace, ReplaceAll, Pop };
     struct Entry {
         Kind kind;
         QString path;
@@ -22,6 +22,7 @@ public:
 
     void push(tovana::RoutePage page) override { record(Kind::Push, std::move(page)); }
     void replace(tovana::RoutePage page) override { record(Kind::Replace, std::move(page)); }
+    void replaceAll(tovana::RoutePage page) override { record(Kind::ReplaceAll, std::move(page)); }
     void pop() override { entries.push_back(Entry{Kind::Pop, {}, {}, nullptr}); }
 
     std::vector<Entry> entries;

@@ -69,7 +69,7 @@ TEST_F(RoutesTest, SignInAndHomeReplaceOthersPush)
         const char *path;
     };
     const Case cases[] = {
-        {"login", &NavigatorUtil::goLoginPage, Kind::Replace, "/login"},
+        {"login", &NavigatorUtil::goLoginPage, Kind::ReplaceAll, "/login"},
         {"dashboard", &NavigatorUtil::goDashboardPage, Kind::Replace, "/dashboard"},
         {"settings", &NavigatorUtil::goSettingPage, Kind::Push, "/settings"},
         {"about", &NavigatorUtil::goAboutPage, Kind::Push, "/about"},

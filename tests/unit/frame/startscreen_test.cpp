@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     Stored, StartScreenDecisionTest,
     ::testing::Values(
         StartCase{"firstLaunch", false, false, Kind::Replace, "LanguageSelectPage"},
-        StartCase{"onboarded", false, true, Kind::Replace, "AuthLoginExactV2Page"},
+        StartCase{"onboarded", false, true, Kind::ReplaceAll, "AuthLoginExactV2Page"},
         StartCase{"signedInNotOnboarded", true, false, Kind::Replace, "HomeExPage"},
         StartCase{"signedIn", true, true, Kind::Replace, "HomeExPage"}),
     [](const auto &info) { return std::string(info.param.label); });

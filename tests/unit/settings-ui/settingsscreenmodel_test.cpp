@@ -17,6 +17,7 @@
 #include "frame/routers.h"
 #include "frame/s.h"
 #include "frame/screenpresence.h"
+#include "frame/sessionend.h"
 #include "storage/appconfig.h"
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
@@ -333,8 +334,30 @@ TEST_F(SettingsScreenModelTest, SignOutStoresTheStateAndOpensTheSignInScreen)
     ASSERT_EQ(toaster.toasts.size(), 1u);
     EXPECT_EQ(toaster.toasts[0].text, S::of().logoutSuccess());
     EXPECT_EQ(toaster.toasts[0].type, ToastType::success);
-    EXPECT_EQ(navigator.replaced, QStringList{QStringLiteral("/login")});
+    EXPECT_EQ(navigator.replacedAll, QStringList{QStringLiteral("/login")});
     EXPECT_TRUE(navigator.pushed.isEmpty());
+}
+
+TEST_F(SettingsScreenModelTest, SignOutTakesTheConnectionDownBeforeAnythingElse)
+{
+    testsupport::runTask(WebHelper::setLogin(true));
+    // What was true when the connection was being closed.
+    std::optional<bool> signedInWhileClosing;
+    std::size_t screensWhileClosing = 99;
+    SessionEnd::setConnectionCloser([&]() -> QCoro::Task<void> {
+        signedInWhileClosing = WebHelper::getLogin();
+        screensWhileClosing = navigator.replacedAll.size();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    });
+    SettingsScreenModel *model = make();
+    FakeDialog dialog;
+    testsupport::runTask(model->signOutTask(&dialog));
+    SessionEnd::setConnectionCloser({});
+
+    EXPECT_EQ(signedInWhileClosing, std::optional<bool>(true));
+    EXPECT_EQ(screensWhileClosing, 0u);
+    EXPECT_FALSE(WebHelper::getLogin());
+    EXPECT_EQ(navigator.replacedAll, QStringList{QStringLiteral("/login")});
 }
 
 TEST_F(SettingsScreenModelTest, SignOutOfAScreenAlreadyGoneOnlyStores)

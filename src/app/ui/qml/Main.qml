@@ -120,6 +120,11 @@ ApplicationWindow {
             Navigator.leave(stack.currentItem)
             Navigator.adopt(stack.replace(screen, properties), model)
         }
+        function onReplaceAllRequested(screen, properties, model) {
+            for (let i = 0; i < stack.depth; ++i)
+                Navigator.leave(stack.get(i, StackView.DontLoad))
+            Navigator.adopt(stack.replace(null, screen, properties), model)
+        }
         function onPopRequested() {
             Navigator.leave(stack.currentItem)
             stack.pop()
