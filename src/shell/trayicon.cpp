@@ -18,6 +18,7 @@ QColor dotColour(TrayModel::IconState state)
     case TrayModel::IconState::Connected:
         return roles.success;
     case TrayModel::IconState::Connecting:
+    case TrayModel::IconState::Degraded:
         return roles.warning;
     case TrayModel::IconState::Disconnected:
         break;

@@ -207,6 +207,134 @@ ConnectionController::ConnectionController(AppModel *model, Dependencies depende
     // an earlier screen reports here too from now on.
     _deps.serviceHost->setListener(
         this, [this](const QString &line) { _onLog(line); }, [this](const V2rayStatus &status) { _onStatus(status); });
+    QObject::connect(&_deps.serviceHost->health(), &ConnectionHealth::stateChanged, this,
+                     [this](ConnectionHealth::State state) { _onHealth(state); });
+    QObject::connect(&_deps.serviceHost->health(), &ConnectionHealth::probed, this, [this](qint64 delayMs) {
+        if (delayMs > 0 && _deps.serviceHost->health().state() == ConnectionHealth::State::healthy) {
+            // Traffic passes again: the episode is over.
+            _troubleTold = false;
+            _failoverSpent = false;
+        }
+    });
+}
+
+void ConnectionController::_onHealth(ConnectionHealth::State state)
+{
+    if (!isShown())
+        return;
+    emit healthChanged();
+    if (state == ConnectionHealth::State::healthy || _v2rayStatus.state != kConnected)
+        return;
+    qCDebug(lcEngine).noquote() << (state == ConnectionHealth::State::noTraffic
+                                        ? QStringLiteral("Health: no traffic passes")
+                                        : QStringLiteral("Health: the connection is unstable"));
+    if (!_troubleTold) {
+        _troubleTold = true;
+        emit healthTrouble(int(state));
+    }
+    if (state == ConnectionHealth::State::noTraffic && !_failoverSpent && Utils::getAutoFailover()
+        && _connectedBalanced == std::optional<bool>(false)) {
+        _failoverSpent = true;
+        runDetached(
+            [](QPointer<ConnectionController> self) -> QCoro::Task<void> {
+                if (self)
+                    co_await self->failover(true);
+            }(this),
+            QStringLiteral("Failover failed: "));
+    }
+}
+
+void ConnectionController::failoverNow()
+{
+    runDetached(
+        [](QPointer<ConnectionController> self) -> QCoro::Task<void> {
+            if (self)
+                co_await self->failover(false);
+        }(this),
+        QStringLiteral("Failover failed: "));
+}
+
+QCoro::Task<bool> ConnectionController::failover(bool automatic)
+{
+    if (_failingOver || !isShown() || _v2rayStatus.state != kConnected || _isConnecting
+        || _connectedBalanced != std::optional<bool>(false) || !_servers || !_model)
+        co_return false;
+    QPointer<ConnectionController> self(this);
+    _failingOver = true;
+    struct Reset {
+        QPointer<ConnectionController> self;
+        ~Reset()
+        {
+            if (self)
+                self->_failingOver = false;
+        }
+    } reset{self};
+
+    const QString dead = trimmed((_connectedServer ? *_connectedServer : getServer()).data);
+    const std::vector<Server> servers = *_servers;
+    qCDebug(lcEngine).noquote() << (automatic ? QStringLiteral("Failover (automatic): probing the other servers")
+                                              : QStringLiteral("Failover: probing the other servers"));
+    // The other servers, a few probes at a time, as the server list does.
+    constexpr std::size_t kAtOnce = 8;
+    std::optional<std::size_t> best;
+    int bestDelay = 0;
+    const PingFunction ping = _deps.pingCustom;
+    for (std::size_t first = 0; first < servers.size(); first += kAtOnce) {
+        std::vector<std::pair<std::size_t, QCoro::Task<int>>> batch;
+        for (std::size_t i = first; i < std::min(servers.size(), first + kAtOnce); ++i) {
+            const QString data = trimmed(servers[i].data);
+            if (data.isEmpty() || data == dead)
+                continue;
+            batch.emplace_back(i, ping(data, false));
+        }
+        for (auto &[index, probe] : batch) {
+            int delay = -1;
+            try {
+                delay = co_await std::move(probe);
+            } catch (...) {
+                delay = -1;
+            }
+            if (delay > 0 && (!best || delay < bestDelay)) {
+                best = index;
+                bestDelay = delay;
+            }
+        }
+        if (!self || !self->isShown())
+            co_return false;
+    }
+    if (!best) {
+        _toast(S::of().failoverNone(), ToastType::err);
+        co_return false;
+    }
+    if (_v2rayStatus.state != kConnected || _isConnecting)
+        co_return false;
+
+    const Server chosen = servers[*best];
+    const QString chosenName = QString::fromStdString(chosen.name.value_or(std::string()));
+    qCDebug(lcEngine).noquote() << QStringLiteral("Failover: moving to %1 (%2 ms)").arg(chosenName).arg(bestDelay);
+    co_await Utils::setIndex(qint64(*best));
+    if (!self)
+        co_return false;
+    setSelectedIndex(qint64(*best));
+    // Not the user's disconnect: no guard before the new connect.
+    co_await v2rayDesktop().stopVPN();
+    if (!self)
+        co_return false;
+    _cooldownTimer->stop();
+    _setCoolingDown(false);
+    const bool started = co_await startOrStop(*_model, false);
+    if (!self)
+        co_return started;
+    if (started) {
+        _toast(S::of().failedOverTo().arg(chosenName), ToastType::success, std::chrono::seconds(5));
+        emit failedOver(chosenName);
+    }
+    co_return started;
+}
+
+ConnectionHealth::State ConnectionController::health() const
+{
+    return _deps.serviceHost->health().state();
 }
 
 ConnectionController::~ConnectionController()
@@ -823,6 +951,9 @@ QCoro::Task<void> ConnectionController::_fetchPublicIp(QString state, quint64 nu
     } catch (const std::exception &e) {
         qCDebug(lcEngine).noquote() << QStringLiteral("Public IP check failed (") + route + QStringLiteral("): ")
                 + QString::fromUtf8(e.what());
+        // Through the connection: a sign that it may not carry traffic.
+        if (self && state == kConnected)
+            self->_deps.serviceHost->health().checkNow(QStringLiteral("a request through the connection failed"));
     }
 }
 

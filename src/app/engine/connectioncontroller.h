@@ -3,6 +3,7 @@
 #include "account/screenref.h"
 #include "account/serverdownload.h"
 #include "config/loadbalancingstrategy.h"
+#include "engine/connectionhealth.h"
 #include "engine/controllertimings.h"
 #include "engine/publicipsource.h"
 #include "engine/v2rayrawstatus.h"
@@ -79,6 +80,8 @@ class ConnectionController : public QObject {
     // when the measurement raised.
     Q_PROPERTY(QVariant pingState READ pingStateValue NOTIFY pingStateChanged)
     Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged)
+    // Whether traffic really passes while connected (healthy otherwise).
+    Q_PROPERTY(tovana::ConnectionHealth::State health READ health NOTIFY healthChanged)
 
 public:
     using PingFunction = std::function<QCoro::Task<int>(QString data, bool connected)>;
@@ -157,6 +160,13 @@ public:
     static int canConnectXrayFromSub();
     static int canConnectXrayFromSub(qint64 nowMs);
 
+    // No traffic through the one server chosen: every other stored server is
+    // probed as the server list probes them, and the connection moves to the
+    // fastest that answers, saying which (or that none answered). True when
+    // it moved. `automatic`: the stored setting asked for it.
+    QCoro::Task<bool> failover(bool automatic);
+    Q_INVOKABLE void failoverNow();
+
     // Measures the latency of the live connection into pingState.
     QCoro::Task<void> delay(QString data);
     void setPingState(std::optional<int> value);
@@ -171,6 +181,7 @@ public:
     void setStateModel(StateModel *stateModel) { _deps.stateModel = stateModel; }
 
     const V2RayStatus &v2rayStatus() const { return _v2rayStatus; }
+    ConnectionHealth::State health() const;
     QString state() const { return _v2rayStatus.state; }
     QString duration() const { return _v2rayStatus.duration; }
     qint64 upload() const { return _v2rayStatus.upload; }
@@ -213,11 +224,17 @@ signals:
     void publicIpChanged();
     void pingStateChanged();
     void isUpdatingChanged();
+    void healthChanged();
     // The stored subscription was refreshed: values derived from it are to be read again.
     void subscriptionRefreshed();
     // A connection that was up ended without the user asking (the core
     // stopped, ...); emitted once per loss, after the status shows it.
     void connectionLost(const QString &message);
+    // Traffic stopped passing as it should (a ConnectionHealth::State, not
+    // healthy); once per episode, until a probe passes again.
+    void healthTrouble(int state);
+    // The connection moved to `serverName` because its server carried no traffic.
+    void failedOver(const QString &serverName);
     // The automatic connect after start could not connect; never for the
     // user's own connects.
     void autoConnectFailed(const QString &message);
@@ -261,6 +278,11 @@ private:
     Navigator *navigator() const;
 
     QPointer<AppModel> _model;
+    bool _failingOver = false;
+    // The current episode of bad health was told (healthTrouble) / failed over.
+    bool _troubleTold = false;
+    bool _failoverSpent = false;
+    void _onHealth(ConnectionHealth::State state);
     Dependencies _deps;
     // Exists while the screen is shown; deleted by dispose().
     QPointer<QObject> _screen;

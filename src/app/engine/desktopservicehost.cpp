@@ -1,14 +1,43 @@
 #include "engine/desktopservicehost.h"
 
 #include "storage/appconfig.h"
+#include "storage/settings.h"
 
 #include <QUrl>
 
 namespace tovana {
 
+namespace {
+
+// The health watch runs from each connect to the next disconnect and sees
+// every traffic sample.
+void followStatus(ConnectionHealth &health, const V2rayStatus &status)
+{
+    if (status.state != ConnectionState::connected) {
+        health.end();
+        return;
+    }
+    if (!health.watching()) {
+        ConnectionHealth::Timing timing = health.timing();
+        timing.interval = std::chrono::seconds(Utils::getHealthIntervalSeconds());
+        health.setTiming(timing);
+        health.begin();
+    }
+    if (status.duration.count() > 0)
+        health.noteTraffic(status.totalDownload, status.totalUpload);
+}
+
+}
+
 DesktopServiceHost::DesktopServiceHost(LibcoreDesktopService::Dependencies dependencies)
     : _dependencies(std::move(dependencies))
 {
+    // The host outlives its health watch and the probes it starts.
+    _health = std::make_shared<ConnectionHealth>([this]() -> QCoro::Task<qint64> {
+        if (!_service || !_service->isRunning())
+            co_return -1;
+        co_return co_await _service->getConnectedDelay();
+    });
 }
 
 DesktopServiceHost::~DesktopServiceHost() = default;
@@ -35,7 +64,9 @@ LibcoreDesktopService &DesktopServiceHost::service()
             const auto onLog = listener->onLog;
             onLog(line);
         };
-        auto onStatus = [weak](const V2rayStatus &status) {
+        auto onStatus = [weak, health = std::weak_ptr<ConnectionHealth>(_health)](const V2rayStatus &status) {
+            if (const auto watch = health.lock())
+                followStatus(*watch, status);
             const auto listener = weak.lock();
             if (!listener || !listener->owner || !listener->onStatus)
                 return;

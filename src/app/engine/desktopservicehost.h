@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/connectionhealth.h"
 #include "engine/libcoredesktopservice.h"
 
 #include <QObject>
@@ -33,6 +34,11 @@ public:
     LibcoreDesktopService &service();
     bool hasService() const { return _service != nullptr; }
 
+    // Whether traffic really passes while the service is connected: it
+    // watches from each connect to the next disconnect, probing through the
+    // service's core, spaced by the stored health interval.
+    ConnectionHealth &health() { return *_health; }
+
     // `owner`'s callbacks receive the service's reports from now on, until
     // another listener is set, clearListener(owner) is called or owner is
     // destroyed.
@@ -55,6 +61,7 @@ private:
     // Shared with the service's callbacks, which may run while a listener changes.
     std::shared_ptr<Listener> _listener = std::make_shared<Listener>();
     std::unique_ptr<LibcoreDesktopService> _service;
+    std::shared_ptr<ConnectionHealth> _health;
 };
 
 }

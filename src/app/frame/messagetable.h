@@ -76,6 +76,13 @@
     X(inputPass, "Please input password", "Vui lòng nhập mật khẩu", "请输入密码") \
     X(killSwitch, "Block Internet when the VPN drops", "Chặn Internet khi VPN mất kết nối", "VPN 断开时阻止上网") \
     X(killSwitchSummary, "XrayTun: blocked until you reconnect or quit", "XrayTun: chặn đến khi kết nối lại hoặc thoát", "XrayTun：在重新连接或退出前保持阻止") \
+    X(healthUnstable, "Unstable connection: traffic is slow or dropping", "Kết nối không ổn định: lưu lượng chậm hoặc gián đoạn", "连接不稳定：流量缓慢或时断时续") \
+    X(healthNoTraffic, "No traffic is getting through the server", "Không có lưu lượng đi qua máy chủ", "没有流量通过服务器") \
+    X(autoFailover, "Switch servers when the connection fails", "Tự động chuyển máy chủ khi mất kết nối", "连接中断时自动切换服务器") \
+    X(autoFailoverSummary, "Once per outage, to the fastest reachable server", "Mỗi sự cố một lần, sang máy chủ nhanh nhất còn kết nối được", "每次中断一次，切换到最快的可用服务器") \
+    X(failoverAction, "Switch to the fastest server", "Chuyển sang máy chủ nhanh nhất", "切换到最快的服务器") \
+    X(failedOverTo, "Switched to %1", "Đã chuyển sang %1", "已切换到 %1") \
+    X(failoverNone, "No other server can be reached", "Không có máy chủ nào khác kết nối được", "无法连接其他服务器") \
     X(language, "Language", "Ngôn ngữ", "语言") \
     X(lifetime, "Lifetime", "Trọn đời", "永久") \
     X(loading, "Loading", "Đang Tải", "加载中") \

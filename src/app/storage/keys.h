@@ -37,6 +37,8 @@ inline constexpr char IS_OPTIMIZE_ROUTING[] = "IS_OPTIMIZE_ROUTING";
 // Closing the window hides it while a tray icon is shown (off: closing quits).
 inline constexpr char KEEP_IN_TRAY[] = "KEEP_IN_TRAY";
 inline constexpr char KILL_SWITCH[] = "KILL_SWITCH";
+inline constexpr char HEALTH_INTERVAL[] = "HEALTH_INTERVAL";
+inline constexpr char AUTO_FAILOVER[] = "AUTO_FAILOVER";
 // The server list orders its servers by their last measured latency (off: stored order).
 inline constexpr char SORT_BY_LATENCY[] = "SORT_BY_LATENCY";
 // Started with the system: start without the window while a tray icon is shown.

@@ -149,6 +149,19 @@ QCoro::Task<bool> setIsAutoConnect(bool b) { return CacheUtil::setBool(key(Keys:
 bool getKeepInTray() { return CacheUtil::getBool(key(Keys::KEEP_IN_TRAY), false); }
 bool getKillSwitch() { return CacheUtil::getBool(key(Keys::KILL_SWITCH), false); }
 QCoro::Task<bool> setKillSwitch(bool b) { return CacheUtil::setBool(key(Keys::KILL_SWITCH), b); }
+
+int getHealthIntervalSeconds()
+{
+    const qint64 stored = CacheUtil::getInt(key(Keys::HEALTH_INTERVAL)).value_or(kDefaultHealthIntervalSeconds);
+    return int(std::clamp<qint64>(stored, 10, 3600));
+}
+QCoro::Task<bool> setHealthIntervalSeconds(int seconds)
+{
+    return CacheUtil::setInt(key(Keys::HEALTH_INTERVAL), std::clamp(seconds, 10, 3600));
+}
+
+bool getAutoFailover() { return CacheUtil::getBool(key(Keys::AUTO_FAILOVER), false); }
+QCoro::Task<bool> setAutoFailover(bool b) { return CacheUtil::setBool(key(Keys::AUTO_FAILOVER), b); }
 QCoro::Task<bool> setKeepInTray(bool b) { return CacheUtil::setBool(key(Keys::KEEP_IN_TRAY), b); }
 bool getSortByLatency() { return CacheUtil::getBool(key(Keys::SORT_BY_LATENCY), false); }
 QCoro::Task<bool> setSortByLatency(bool b) { return CacheUtil::setBool(key(Keys::SORT_BY_LATENCY), b); }

@@ -61,6 +61,15 @@ bool getKeepInTray();
 // TUN mode's kill switch ("Chặn Internet khi VPN mất kết nối"); off by default.
 bool getKillSwitch();
 QCoro::Task<bool> setKillSwitch(bool b);
+// Seconds between health probes of a connection while all is well
+// (HEALTH_INTERVAL, default 120; kept within 10 s and one hour).
+inline constexpr int kDefaultHealthIntervalSeconds = 120;
+int getHealthIntervalSeconds();
+QCoro::Task<bool> setHealthIntervalSeconds(int seconds);
+// Whether a connection whose server stops carrying traffic moves to the
+// fastest reachable server by itself (AUTO_FAILOVER, default off).
+bool getAutoFailover();
+QCoro::Task<bool> setAutoFailover(bool b);
 QCoro::Task<bool> setKeepInTray(bool b);
 // The server list in order of latency (default off: stored order).
 bool getSortByLatency();

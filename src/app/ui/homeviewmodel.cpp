@@ -6,6 +6,7 @@
 #include "frame/appmodel.h"
 #include "frame/application.h"
 #include "frame/framelog.h"
+#include "frame/s.h"
 #include "frame/screenpresence.h"
 #include "frame/toaster.h"
 #include "frame/transferutil.h"
@@ -161,6 +162,21 @@ QString statusTitle(bool connecting, bool coolingDown, bool connected, const QSt
     if (connected)
         return connectedText;
     return QStringLiteral("Đã Ngắt Kết Nối");
+}
+
+QString healthLine(bool connected, ConnectionHealth::State health)
+{
+    if (!connected)
+        return {};
+    switch (health) {
+    case ConnectionHealth::State::unstable:
+        return S::of().healthUnstable();
+    case ConnectionHealth::State::noTraffic:
+        return S::of().healthNoTraffic();
+    case ConnectionHealth::State::healthy:
+        break;
+    }
+    return {};
 }
 
 QString ipLine(bool connected, const std::optional<QString> &ip, const std::optional<QString> &place)
@@ -335,6 +351,7 @@ void HomeViewModel::setController(HomeController *controller)
         _connections << connect(controller, &ConnectionController::isConnectingChanged, this, status);
         _connections << connect(controller, &ConnectionController::isCoolingDownChanged, this, status);
         _connections << connect(controller, &ConnectionController::publicIpChanged, this, status);
+        _connections << connect(controller, &ConnectionController::healthChanged, this, status);
         _connections << connect(controller, &ConnectionController::connectedModeChanged, this,
                                 &HomeViewModel::rebuildLocation);
         _connections << connect(controller, &ConnectionController::serversChanged, this,
@@ -377,16 +394,23 @@ void HomeViewModel::rebuildStatus()
                                     c ? c->publicIpLocation() : std::nullopt);
     const home::Stats stats = home::stats(connected, c ? c->clockText() : QString(), c ? c->download() : 0,
                                           c ? c->upload() : 0);
+    const ConnectionHealth::State health = c ? c->health() : ConnectionHealth::State::healthy;
+    const QString healthText = home::healthLine(connected && !busy, health);
+    const bool failoverOffered = connected && !busy && health == ConnectionHealth::State::noTraffic && c
+        && c->connectedBalanced() == std::optional<bool>(false) && c->serverCount() > 1;
     const bool stateChanged = state != _lastState;
     _lastState = state;
 
     if (connected != _connected || busy != _busy || title != _statusTitle || ip != _ipLine
-        || stats.clock != _stats.clock || stats.download != _stats.download || stats.upload != _stats.upload) {
+        || stats.clock != _stats.clock || stats.download != _stats.download || stats.upload != _stats.upload
+        || healthText != _healthLine || failoverOffered != _failoverOffered) {
         _connected = connected;
         _busy = busy;
         _statusTitle = title;
         _ipLine = ip;
         _stats = stats;
+        _healthLine = healthText;
+        _failoverOffered = failoverOffered;
         emit statusChanged();
     }
     // Days left move with the clock: read again at every change of state.
@@ -533,6 +557,12 @@ void HomeViewModel::toast(const QString &text)
     Toaster *toaster = _toaster ? _toaster : Application::toaster();
     if (toaster)
         toaster->showToast(text, ToastType::info, std::chrono::seconds(3));
+}
+
+void HomeViewModel::failover()
+{
+    if (HomeController *c = _controller.data(); c && _failoverOffered)
+        c->failoverNow();
 }
 
 }

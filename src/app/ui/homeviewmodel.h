@@ -67,6 +67,9 @@ QString planWarning(const Plan &plan);
 
 // "Đang Kết Nối...", "Vui Lòng Chờ...", `connectedText` or "Đã Ngắt Kết Nối".
 QString statusTitle(bool connecting, bool coolingDown, bool connected, const QString &connectedText);
+// The line under the status while connected and traffic does not pass as it
+// should, in the current language; empty otherwise.
+QString healthLine(bool connected, ConnectionHealth::State health);
 // "IP mới" / "IP thật", then " · đang kiểm tra..." while looking, else the
 // address and the place when known.
 QString ipLine(bool connected, const std::optional<QString> &ip, const std::optional<QString> &place);
@@ -138,6 +141,11 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(QString clockValue READ clockValue NOTIFY statusChanged)
     Q_PROPERTY(QString downloadValue READ downloadValue NOTIFY statusChanged)
     Q_PROPERTY(QString uploadValue READ uploadValue NOTIFY statusChanged)
+    // Connected, but traffic does not pass as it should: the line saying so.
+    Q_PROPERTY(bool degraded READ degraded NOTIFY statusChanged)
+    Q_PROPERTY(QString healthLine READ healthLine NOTIFY statusChanged)
+    // No traffic through the one server chosen: moving to the fastest other one is offered.
+    Q_PROPERTY(bool failoverOffered READ failoverOffered NOTIFY statusChanged)
 
     Q_PROPERTY(bool effectiveBalanced READ effectiveBalanced NOTIFY locationChanged)
     Q_PROPERTY(int effectiveProfileIndex READ effectiveProfileIndex NOTIFY locationChanged)
@@ -187,6 +195,11 @@ public:
     QString clockValue() const { return _stats.clock; }
     QString downloadValue() const { return _stats.download; }
     QString uploadValue() const { return _stats.upload; }
+    bool degraded() const { return !_healthLine.isEmpty(); }
+    QString healthLine() const { return _healthLine; }
+    bool failoverOffered() const { return _failoverOffered; }
+    // Moves the connection to the fastest reachable other server.
+    Q_INVOKABLE void failover();
 
     bool effectiveBalanced() const { return _balanced; }
     int effectiveProfileIndex() const { return _profileIndex; }
@@ -258,6 +271,8 @@ private:
     bool _busy = false;
     QString _statusTitle;
     QString _ipLine;
+    QString _healthLine;
+    bool _failoverOffered = false;
     home::Stats _stats;
     QString _lastState;
 

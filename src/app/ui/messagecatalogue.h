@@ -15,7 +15,8 @@
     X(notifyConnectionLostTitle, "Connection lost", "Mất kết nối", "连接已断开") \
     X(notifyConnectionLostBody, "Tovana is no longer connected.", "Tovana không còn kết nối.", "Tovana 已不再连接。") \
     X(notifyAutoConnectFailedTitle, "Automatic connection failed", "Tự động kết nối thất bại", "自动连接失败") \
-    X(notifyAutoConnectFailedBody, "Open Tovana to connect.", "Mở Tovana để kết nối.", "请打开 Tovana 进行连接。")
+    X(notifyAutoConnectFailedBody, "Open Tovana to connect.", "Mở Tovana để kết nối.", "请打开 Tovana 进行连接。") \
+    X(notifyHealthTitle, "Connection problem", "Kết nối gặp sự cố", "连接出现问题")
 
 namespace tovana {
 

@@ -1,5 +1,7 @@
 #include "ui/notifier.h"
 
+#include "engine/connectionhealth.h"
+#include "frame/s.h"
 #include "ui/messagecatalogue.h"
 
 #include <QLoggingCategory>
@@ -54,6 +56,8 @@ void Notifier::watch(QObject *controller)
         return;
     disconnect(m_lostConnection);
     disconnect(m_autoConnection);
+    disconnect(m_healthConnection);
+    disconnect(m_failoverConnection);
     m_watched = controller;
     m_autoTold = false;
     m_lossTold = false;
@@ -61,6 +65,8 @@ void Notifier::watch(QObject *controller)
         return;
     m_lostConnection = connectByName(controller, "connectionLost(QString)", this, "onConnectionLost(QString)");
     m_autoConnection = connectByName(controller, "autoConnectFailed(QString)", this, "onAutoConnectFailed(QString)");
+    m_healthConnection = connectByName(controller, "healthTrouble(int)", this, "onHealthTrouble(int)");
+    m_failoverConnection = connectByName(controller, "failedOver(QString)", this, "onFailedOver(QString)");
 }
 
 void Notifier::setConnected(bool connected)
@@ -99,6 +105,21 @@ void Notifier::onAutoConnectFailed(const QString &message)
         ? AddedMessages::message(AddedMessages::Key::notifyAutoConnectFailedBody)
         : message.trimmed();
     send(AddedMessages::message(AddedMessages::Key::notifyAutoConnectFailedTitle), body);
+}
+
+void Notifier::onHealthTrouble(int state)
+{
+    if (attended())
+        return;
+    send(AddedMessages::message(AddedMessages::Key::notifyHealthTitle),
+         state == int(ConnectionHealth::State::noTraffic) ? S::of().healthNoTraffic() : S::of().healthUnstable());
+}
+
+void Notifier::onFailedOver(const QString &serverName)
+{
+    if (attended())
+        return;
+    send(AddedMessages::message(AddedMessages::Key::notifyHealthTitle), S::of().failedOverTo().arg(serverName));
 }
 
 void Notifier::send(const QString &title, const QString &body)

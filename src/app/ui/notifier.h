@@ -24,7 +24,9 @@ public:
 // failed (ConnectionController::autoConnectFailed). Nothing is shown while
 // the window is on screen and active, and each event is told at most once:
 // one lost connection per connection that came up, one failed automatic
-// connect per controller. The texts are the added messages of the current
+// connect per controller; traffic that stops passing while connected, once
+// per episode (ConnectionController::healthTrouble), and the move to another
+// server that followed (failedOver). The texts are the added messages of the current
 // language; the controller's message, when it has one, is the body.
 class Notifier : public QObject {
     Q_OBJECT
@@ -56,6 +58,11 @@ public:
 public slots:
     void onConnectionLost(const QString &message);
     void onAutoConnectFailed(const QString &message);
+    // Traffic stopped passing (a ConnectionHealth::State); the controller
+    // tells each episode once.
+    void onHealthTrouble(int state);
+    // The connection moved to another server by itself.
+    void onFailedOver(const QString &serverName);
 
 signals:
     // After a notification went to the sink.
@@ -70,6 +77,8 @@ private:
     QPointer<QObject> m_watched;
     QMetaObject::Connection m_lostConnection;
     QMetaObject::Connection m_autoConnection;
+    QMetaObject::Connection m_healthConnection;
+    QMetaObject::Connection m_failoverConnection;
     bool m_lossTold = false;
     bool m_autoTold = false;
 };

@@ -84,6 +84,7 @@ SettingsScreenModel::SettingsScreenModel(QObject *parent)
     _autoConnect = Utils::getIsAutoConnect();
     _keepInTray = Utils::getKeepInTray();
     _killSwitch = Utils::getKillSwitch();
+    _autoFailover = Utils::getAutoFailover();
     _autoUpdate = Utils::getIsAutoUpdateServer();
     _period = Utils::getTimeUpdateServerInt();
     _periodText = QString::number(_period);
@@ -365,6 +366,15 @@ void SettingsScreenModel::setKillSwitch(bool on)
     detach(Utils::setKillSwitch(on));
     if (!on)
         detach(DesktopServiceHost::shared()->service().liftBlock());
+}
+
+void SettingsScreenModel::setAutoFailover(bool on)
+{
+    if (on != _autoFailover) {
+        _autoFailover = on;
+        emit autoFailoverChanged();
+    }
+    detach(Utils::setAutoFailover(on));
 }
 
 void SettingsScreenModel::setAutoUpdate(bool on)

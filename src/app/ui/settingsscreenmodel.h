@@ -59,6 +59,7 @@ class SettingsScreenModel : public QObject {
     Q_PROPERTY(bool trayAvailable READ trayAvailable CONSTANT)
     Q_PROPERTY(bool keepInTray READ keepInTray NOTIFY keepInTrayChanged)
     Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY killSwitchChanged)
+    Q_PROPERTY(bool autoFailover READ autoFailover NOTIFY autoFailoverChanged)
     Q_PROPERTY(bool autoUpdate READ autoUpdate NOTIFY autoUpdateChanged)
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
     Q_PROPERTY(qint64 period READ period NOTIFY periodChanged)
@@ -125,6 +126,7 @@ public:
     bool trayAvailable() const;
     bool keepInTray() const { return _keepInTray; }
     bool killSwitch() const { return _killSwitch; }
+    bool autoFailover() const { return _autoFailover; }
     bool autoUpdate() const { return _autoUpdate; }
     QString periodText() const { return _periodText; }
     qint64 period() const { return _period; }
@@ -160,6 +162,7 @@ public:
     Q_INVOKABLE void setKeepInTray(bool on);
     // Turning it off also lifts a block it holds now.
     Q_INVOKABLE void setKillSwitch(bool on);
+    Q_INVOKABLE void setAutoFailover(bool on);
     Q_INVOKABLE void setOptimizeRouting(bool on);
     Q_INVOKABLE void setLoadBalanced(bool on);
     // Switching auto-update on with a blank period puts 660 into it.
@@ -196,6 +199,7 @@ signals:
     void autoConnectChanged();
     void keepInTrayChanged();
     void killSwitchChanged();
+    void autoFailoverChanged();
     void autoUpdateChanged();
     void periodChanged();
     void connectionChanged();
@@ -232,6 +236,7 @@ private:
     bool _autoConnect = false;
     bool _keepInTray = false;
     bool _killSwitch = false;
+    bool _autoFailover = false;
     bool _autoUpdate = false;
     qint64 _period = 660;
     QString _periodText = QStringLiteral("660");

@@ -66,13 +66,17 @@ TrayModel::IconState TrayModel::iconState() const
         return IconState::Disconnected;
     if (_home->busy())
         return IconState::Connecting;
-    return _home->connected() ? IconState::Connected : IconState::Disconnected;
+    if (!_home->connected())
+        return IconState::Disconnected;
+    return _home->degraded() ? IconState::Degraded : IconState::Connected;
 }
 
 QString TrayModel::statusLine() const
 {
     if (!_home)
         return QStringLiteral("Đã Ngắt Kết Nối");
+    if (_home->degraded())
+        return _home->statusTitle() + QStringLiteral(" — ") + _home->healthLine();
     return _home->statusTitle();
 }
 
@@ -86,7 +90,9 @@ QString TrayModel::locationLine() const
 
 QString TrayModel::toggleText() const
 {
-    return iconState() == IconState::Connected ? QStringLiteral("Ngắt kết nối") : QStringLiteral("Kết nối");
+    const IconState state = iconState();
+    return state == IconState::Connected || state == IconState::Degraded ? QStringLiteral("Ngắt kết nối")
+                                                                         : QStringLiteral("Kết nối");
 }
 
 bool TrayModel::toggleEnabled() const
@@ -108,7 +114,8 @@ void TrayModel::toggle()
     }
     if (!toggleEnabled())
         return;
-    controller->toggleConnection(iconState() != IconState::Connected);
+    const IconState state = iconState();
+    controller->toggleConnection(state != IconState::Connected && state != IconState::Degraded);
 }
 
 }

@@ -34,7 +34,8 @@ class TrayModel : public QObject {
     Q_PROPERTY(QString toolTip READ toolTip NOTIFY changed)
 
 public:
-    enum class IconState { Disconnected, Connecting, Connected };
+    // Degraded: connected, but traffic does not pass as it should.
+    enum class IconState { Disconnected, Connecting, Connected, Degraded };
     Q_ENUM(IconState)
 
     explicit TrayModel(QObject *parent = nullptr);

@@ -38,11 +38,11 @@ QByteArray readData(const QString &name)
 
 }
 
-QString localVmessLink(int port)
+QString localVmessLink(int port, const QString &name)
 {
     QJsonObject o;
     o.insert(QStringLiteral("v"), QStringLiteral("2"));
-    o.insert(QStringLiteral("ps"), QString::fromLatin1(LocalNodeAndPanel::nodeName));
+    o.insert(QStringLiteral("ps"), name);
     o.insert(QStringLiteral("add"), QStringLiteral("127.0.0.1"));
     o.insert(QStringLiteral("port"), QString::number(port));
     o.insert(QStringLiteral("id"), QString::fromLatin1(kUuid));
@@ -82,10 +82,29 @@ QString LocalNodeAndPanel::start()
     out.close();
     if (!_server.start(testsupport::peerProgram(), {serverPath}, vmessPort))
         return _server.error();
+    _vmessPort = vmessPort;
+    _serverPath = serverPath;
+    QStringList links{localVmessLink(vmessPort)};
+    if (_withSecond) {
+        const int secondPort = testsupport::PeerProcess::freePort();
+        QByteArray secondConfig = readData(QStringLiteral("xray-server.json"));
+        secondConfig.replace("@VMESS_PORT@", QByteArray::number(secondPort)).replace("@UUID@", kUuid);
+        const QString secondPath = _dir.filePath(QStringLiteral("xray-server-2.json"));
+        QFile second(secondPath);
+        if (!second.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write ") + secondPath;
+        second.write(secondConfig);
+        second.close();
+        if (!_second.start(testsupport::peerProgram(), {secondPath}, secondPort))
+            return _second.error();
+        links << localVmessLink(secondPort, QStringLiteral("Local vmess 2"));
+    }
 
     QByteArray panel = readData(QStringLiteral("panel.json"));
-    panel.replace("@VMESS_LINK@", localVmessLink(vmessPort).toLatin1());
+    panel.replace("@VMESS_LINK@", links.first().toLatin1());
     _panelConfig = nlohmann::ordered_json::parse(panel.toStdString());
+    for (const QString &link : links.mid(1))
+        _panelConfig["nodeLists"]["local"].push_back(link.toStdString());
     for (const QString &link : std::as_const(_extraLinks))
         _panelConfig["nodeLists"]["local"].push_back(link.toStdString());
     const tovana::AppConfig defaults = tovana::AppConfig::defaults();
@@ -100,6 +119,14 @@ void LocalNodeAndPanel::stop()
 {
     _sim.stop();
     _server.stop();
+    _second.stop();
+}
+
+QString LocalNodeAndPanel::restartServer()
+{
+    if (!_server.start(testsupport::peerProgram(), {_serverPath}, _vmessPort))
+        return _server.error();
+    return {};
 }
 
 void LocalNodeAndPanel::setPublicIpAnswer(const char *ip, const char *city)

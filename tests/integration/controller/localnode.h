@@ -31,6 +31,13 @@ public:
     // A further share link the panel's node list holds after the local
     // server's; call before start().
     void addNodeLink(const QString &link) { _extraLinks << link; }
+    // A second local vmess server, "Local vmess 2", after the first in the
+    // node list; call before start().
+    void addSecondServer() { _withSecond = true; }
+
+    // The first server stops (its port closes) and starts again on the same port.
+    void stopServer() { _server.stop(); }
+    QString restartServer();
 
     // Starts both; the error, or an empty text when both run.
     QString start();
@@ -53,12 +60,16 @@ public:
 private:
     QTemporaryDir _dir;
     testsupport::PeerProcess _server;
+    testsupport::PeerProcess _second;
+    bool _withSecond = false;
+    int _vmessPort = 0;
+    QString _serverPath;
     panelsim::PanelSimProcess _sim;
     nlohmann::ordered_json _panelConfig;
     QStringList _extraLinks;
 };
 
-// The vmess share link of the local server on `port`.
-QString localVmessLink(int port);
+// The vmess share link of the local server on `port`, named `name`.
+QString localVmessLink(int port, const QString &name = QString::fromLatin1(LocalNodeAndPanel::nodeName));
 
 }

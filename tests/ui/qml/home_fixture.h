@@ -68,6 +68,8 @@ class FakeCore : public tovana::CoreBinding {
 public:
     QString startResult;
     QString traffic = QStringLiteral("0,0");
+    // What a probe through the running core answers (<= 0: it failed).
+    qint64 connectedDelay = 42;
     int starts = 0;
 
     QString startCore(const QString &) override
@@ -78,7 +80,7 @@ public:
     void stopCore() override {}
     QString getTraffic() override { return traffic; }
     QCoro::Task<qint64> measureOutboundDelay(QString) override { co_return 42; }
-    QCoro::Task<qint64> measureDelay() override { co_return 42; }
+    QCoro::Task<qint64> measureDelay() override { co_return connectedDelay; }
 };
 
 // IPv4 literals resolve to themselves, names to nothing. While held, a
@@ -263,6 +265,9 @@ public:
     {
         m_core->traffic = QStringLiteral("%1,%2").arg(download).arg(upload);
     }
+
+    // What probes through the running core answer from now on (<= 0: failed).
+    Q_INVOKABLE void setConnectedDelay(qint64 ms) { m_core->connectedDelay = ms; }
     Q_INVOKABLE void failStarts(const QString &reason) { m_core->startResult = reason; }
     Q_INVOKABLE void holdConnect()
     {

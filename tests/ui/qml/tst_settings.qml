@@ -257,6 +257,7 @@ TestCase {
         return [
             { tag: "auto-connect", name: "autoConnectSwitch", key: "IS_AUTO_CONNECT" },
             { tag: "kill switch", name: "killSwitchSwitch", key: "KILL_SWITCH" },
+            { tag: "automatic failover", name: "autoFailoverSwitch", key: "AUTO_FAILOVER" },
             { tag: "optimize routing", name: "optimizeRoutingSwitch", key: "IS_OPTIMIZE_ROUTING" },
             { tag: "load balancing", name: "loadBalancingSwitch", key: "IS_LOAD_BALANCED" },
         ]
@@ -483,7 +484,7 @@ TestCase {
         // "Chạy nền khi đóng cửa sổ" is there, hidden: these tests run without a tray.
         verify(!item(page, "keepInTrayRow").visible)
         compare(titles, ["Giao diện", "Ngôn ngữ", "Tự động kết nối", "Chặn Internet khi VPN mất kết nối",
-                         "Chạy nền khi đóng cửa sổ",
+                         "Tự động chuyển máy chủ khi mất kết nối", "Chạy nền khi đóng cửa sổ",
                          "Khởi động cùng hệ thống", "Khởi động ẩn trong khay",
                          "Tối Ưu Tuyến Đường", "Load Balancing",
                          "Tự động cập nhật", "Chu kỳ", "Kiểm tra kết nối", "Kết nối", "Nhập lại mật khẩu sudo",

@@ -2,7 +2,9 @@
 // its Connect/Disconnect, Open and Quit actions.
 #include "ui/qml/home_fixture.h"
 
+#include "engine/desktopservicehost.h"
 #include "frame/appmodel.h"
+#include "frame/s.h"
 #include "frame/statemodel.h"
 #include "support/recordingui.h"
 #include "ui/homecontroller.h"
@@ -36,6 +38,7 @@ protected:
         appModel = std::make_unique<AppModel>(nullptr, [] { return false; });
         page = std::make_unique<QObject>();
         ConnectionController::Dependencies deps = fixture.dependencies();
+        host = deps.serviceHost;
         deps.toaster = &toaster;
         deps.navigator = &navigator;
         controller = new HomeController(appModel.get(), deps, page.get());
@@ -61,7 +64,13 @@ protected:
     std::unique_ptr<QObject> page;
     HomeController *controller = nullptr;
     HomeViewModel *vm = nullptr;
+    std::shared_ptr<DesktopServiceHost> host;
     TrayModel tray;
+};
+
+struct RecordingSink : NotificationSink {
+    QStringList bodies;
+    void notify(const QString &, const QString &body) override { bodies << body; }
 };
 
 TEST_F(TrayModelTest, WithoutAHomeScreenItShowsDisconnectedAndConnectOpensTheWindow)
@@ -134,6 +143,38 @@ TEST_F(TrayModelTest, NotificationsFollowTheShownHomeScreensController)
     EXPECT_EQ(tray.notifier().watched(), controller);
     tray.setHome(nullptr);
     EXPECT_EQ(tray.notifier().watched(), nullptr);
+}
+
+TEST_F(TrayModelTest, TrafficThatStopsTurnsTheDotAmberAndIsToldOncePerEpisode)
+{
+    RecordingSink sink;
+    tray.setNotificationSink(&sink);
+    tray.notifier().setAttended([] { return false; });
+    tray.setHome(vm);
+    tray.toggle();
+    ASSERT_TRUE(waitUntil([&] { return tray.iconState() == TrayModel::IconState::Connected; }));
+
+    fixture.setConnectedDelay(-1);
+    host->health().checkNow(QStringLiteral("test"));
+    EXPECT_EQ(tray.iconState(), TrayModel::IconState::Degraded);
+    EXPECT_EQ(vm->healthLine(), S::of().healthUnstable());
+    EXPECT_EQ(tray.statusLine(), vm->statusTitle() + QStringLiteral(" — ") + S::of().healthUnstable());
+    EXPECT_EQ(tray.toggleText(), QStringLiteral("Ngắt kết nối"));
+    host->health().checkNow(QStringLiteral("test"));
+    host->health().checkNow(QStringLiteral("test"));
+    EXPECT_EQ(vm->healthLine(), S::of().healthNoTraffic());
+    EXPECT_TRUE(vm->failoverOffered()) << "one server of two, no traffic";
+    EXPECT_EQ(sink.bodies, QStringList{S::of().healthUnstable()}) << "one notification for the episode";
+
+    // A probe passes: connected again, and a later episode is told anew.
+    fixture.setConnectedDelay(42);
+    host->health().checkNow(QStringLiteral("test"));
+    EXPECT_EQ(tray.iconState(), TrayModel::IconState::Connected);
+    EXPECT_TRUE(vm->healthLine().isEmpty());
+    EXPECT_FALSE(vm->failoverOffered());
+    fixture.setConnectedDelay(-1);
+    host->health().checkNow(QStringLiteral("test"));
+    EXPECT_EQ(sink.bodies.size(), 2);
 }
 
 TEST_F(TrayModelTest, OpenAndQuitAreAskedOfTheProgram)

@@ -133,6 +133,31 @@ Page {
             maximumLineCount: 1
         }
 
+        // Connected, but traffic does not pass as it should.
+        TovText {
+            objectName: "healthLine"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            visible: home.degraded
+            textStyle: V6Type.sub
+            color: Theme.warning
+            text: home.healthLine
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+
+        TextButton {
+            objectName: "failoverButton"
+            Layout.alignment: Qt.AlignHCenter
+            visible: home.failoverOffered
+            text: S.failoverAction
+            onClicked: home.failover()
+        }
+
         HomeStatStrip {
             objectName: "statStrip"
             Layout.fillWidth: true

@@ -304,6 +304,22 @@ Page {
                 }
             }
 
+            RowDivider {}
+
+            RowTile {
+                objectName: "autoFailoverRow"
+                iconName: "shuffle"
+                title: S.autoFailover
+                subtitle: S.autoFailoverSummary
+
+                SettingsSwitch {
+                    objectName: "autoFailoverSwitch"
+                    checked: settings.autoFailover
+                    accessibleName: S.autoFailover
+                    onToggled: value => settings.setAutoFailover(value)
+                }
+            }
+
             RowDivider { visible: settings.trayAvailable }
 
             RowTile {
