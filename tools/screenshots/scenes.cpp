@@ -335,6 +335,19 @@ const std::vector<Scene> &allScenes()
                        s.pause(1200);
                        return true;
                    })},
+        {"home-no-traffic", "home: connected, but the server carries no traffic; the switch to another offered",
+         {}, Step::start(),
+         homeScene([](HomeFixture &f) { f.setConnectedDelay(-1); },
+                   [](Stage &s, HomeFixture &f, QObject *vm) {
+                       if (!pressSwitch(s, [vm] { return vm->property("connected").toBool(); }, "the connection did not come up"))
+                           return false;
+                       for (int i = 0; i < 3 && f.lastHost; ++i)
+                           f.lastHost->health().checkNow(QStringLiteral("screenshot"));
+                       if (!s.waitFor([vm] { return vm->property("failoverOffered").toBool(); }))
+                           return s.fail(QStringLiteral("no traffic was not shown"));
+                       s.pause(600);
+                       return true;
+                   })},
         {"home-plan-exhausted", "home: the plan's traffic used up, 3 days left", {}, Step::start(),
          homeScene([](HomeFixture &f) { f.storePlan(100.0 * 1073741824, 100.0 * 1073741824, 3); })},
         {"home-plan-expired", "home: the plan expired yesterday with 85 % used (warning bar)", {}, Step::start(),

@@ -178,6 +178,7 @@ public:
 
         tovana::ConnectionController::Dependencies deps;
         deps.serviceHost = std::make_shared<tovana::DesktopServiceHost>(service);
+        lastHost = deps.serviceHost;
         deps.timings.clockInterval = std::chrono::milliseconds(100);
         deps.timings.cooldown = std::chrono::milliseconds(cooldownMs);
         deps.timings.publicIpDelay = std::chrono::milliseconds(50);
@@ -194,6 +195,9 @@ public:
         deps.randomIndex = [](int) { return 0; };
         return deps;
     }
+
+    // The service host of the controller created last.
+    mutable std::shared_ptr<tovana::DesktopServiceHost> lastHost;
 
     // Length of the guard after a disconnect, for controllers created from now on.
     int cooldownMs = 600;
