@@ -235,22 +235,22 @@ void ConnectionController::_onHealth(ConnectionHealth::State state)
     if (state == ConnectionHealth::State::noTraffic && !_failoverSpent && Utils::getAutoFailover()
         && _connectedBalanced == std::optional<bool>(false)) {
         _failoverSpent = true;
-        runDetached(
-            [](QPointer<ConnectionController> self) -> QCoro::Task<void> {
-                if (self)
-                    co_await self->failover(true);
-            }(this),
-            QStringLiteral("Failover failed: "));
+        _startFailover(true);
     }
 }
 
 void ConnectionController::failoverNow()
 {
+    _startFailover(false);
+}
+
+void ConnectionController::_startFailover(bool automatic)
+{
     runDetached(
-        [](QPointer<ConnectionController> self) -> QCoro::Task<void> {
+        [](QPointer<ConnectionController> self, bool automatic) -> QCoro::Task<void> {
             if (self)
-                co_await self->failover(false);
-        }(this),
+                co_await self->failover(automatic);
+        }(this, automatic),
         QStringLiteral("Failover failed: "));
 }
 

@@ -283,6 +283,8 @@ private:
     bool _troubleTold = false;
     bool _failoverSpent = false;
     void _onHealth(ConnectionHealth::State state);
+    // failover(automatic), not awaited.
+    void _startFailover(bool automatic);
     Dependencies _deps;
     // Exists while the screen is shown; deleted by dispose().
     QPointer<QObject> _screen;

@@ -69,34 +69,33 @@ QString LocalNodeAndPanel::start()
 {
     if (!_dir.isValid())
         return QStringLiteral("no temporary folder");
-    const int vmessPort = testsupport::PeerProcess::freePort();
-    QByteArray serverConfig = readData(QStringLiteral("xray-server.json"));
-    if (serverConfig.isEmpty())
-        return QStringLiteral("missing tests/data/controller/xray-server.json");
-    serverConfig.replace("@VMESS_PORT@", QByteArray::number(vmessPort)).replace("@UUID@", kUuid);
-    const QString serverPath = _dir.filePath(QStringLiteral("xray-server.json"));
-    QFile out(serverPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write ") + serverPath;
-    out.write(serverConfig);
-    out.close();
-    if (!_server.start(testsupport::peerProgram(), {serverPath}, vmessPort))
-        return _server.error();
-    _vmessPort = vmessPort;
-    _serverPath = serverPath;
-    QStringList links{localVmessLink(vmessPort)};
+    // A vmess server on a free port, its configuration written as `file`.
+    const auto startServer = [this](testsupport::PeerProcess &server, const QString &file, int &port,
+                                    QString &path) -> QString {
+        port = testsupport::PeerProcess::freePort();
+        QByteArray config = readData(QStringLiteral("xray-server.json"));
+        if (config.isEmpty())
+            return QStringLiteral("missing tests/data/controller/xray-server.json");
+        config.replace("@VMESS_PORT@", QByteArray::number(port)).replace("@UUID@", kUuid);
+        path = _dir.filePath(file);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write ") + path;
+        out.write(config);
+        out.close();
+        if (!server.start(testsupport::peerProgram(), {path}, port))
+            return server.error();
+        return {};
+    };
+    if (QString error = startServer(_server, QStringLiteral("xray-server.json"), _vmessPort, _serverPath); !error.isEmpty())
+        return error;
+    QStringList links{localVmessLink(_vmessPort)};
     if (_withSecond) {
-        const int secondPort = testsupport::PeerProcess::freePort();
-        QByteArray secondConfig = readData(QStringLiteral("xray-server.json"));
-        secondConfig.replace("@VMESS_PORT@", QByteArray::number(secondPort)).replace("@UUID@", kUuid);
-        const QString secondPath = _dir.filePath(QStringLiteral("xray-server-2.json"));
-        QFile second(secondPath);
-        if (!second.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write ") + secondPath;
-        second.write(secondConfig);
-        second.close();
-        if (!_second.start(testsupport::peerProgram(), {secondPath}, secondPort))
-            return _second.error();
+        int secondPort = 0;
+        QString secondPath;
+        if (QString error = startServer(_second, QStringLiteral("xray-server-2.json"), secondPort, secondPath);
+            !error.isEmpty())
+            return error;
         links << localVmessLink(secondPort, QStringLiteral("Local vmess 2"));
     }
 
