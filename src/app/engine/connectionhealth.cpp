@@ -176,8 +176,7 @@ void ConnectionHealth::onResult(qint64 delayMs)
         const bool wasHealthy = m_state == State::healthy;
         setState(State::healthy);
         // All well and quiet: the next probe comes later each time.
-        m_quietHealthy = wasHealthy ? std::min(m_quietHealthy * 2 + (m_quietHealthy == 0 ? 2 : 0), m_timing.backoffLimit)
-                                    : 0;
+        m_quietHealthy = wasHealthy ? std::min(m_quietHealthy == 0 ? 2 : m_quietHealthy * 2, m_timing.backoffLimit) : 0;
         schedule(scaled(m_timing.interval, m_quietHealthy, m_timing.interval * m_timing.backoffLimit));
         return;
     }

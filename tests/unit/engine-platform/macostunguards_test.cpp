@@ -28,6 +28,16 @@ const QStringList kEnable{"/usr/bin/sudo", "-S", "/sbin/pfctl", "-E"};
 const QStringList kFlushAnchor{"/usr/bin/sudo", "-S", "/sbin/pfctl", "-a", "com.apple/250.TovanaKillSwitch", "-F", "all"};
 const QStringList kRelease{"/usr/bin/sudo", "-S", "/sbin/pfctl", "-X", "7215"};
 
+// What this Mac answers: its architecture and its default gateway.
+std::optional<CommandResult> answerMachine(const RecordedCommand &c)
+{
+    if (c.program == "/usr/bin/uname")
+        return CommandResult::exited(0, "arm64\n");
+    if (c.program == "/bin/sh")
+        return CommandResult::exited(0, kGateway.toUtf8() + "\n");
+    return std::nullopt;
+}
+
 class MacosTunGuardsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,13 +46,9 @@ protected:
         PlatformTimings::set(PlatformTimings::immediate());
         runner = std::make_shared<RecordingCommandRunner>();
         runner->addResponder([](const RecordedCommand &c) -> std::optional<CommandResult> {
-            if (c.program == "/usr/bin/uname")
-                return CommandResult::exited(0, "arm64\n");
-            if (c.program == "/bin/sh")
-                return CommandResult::exited(0, kGateway.toUtf8() + "\n");
             if (c.arguments == kEnable.mid(1))
                 return CommandResult::exited(0, {}, "No ALTQ support in kernel\npf enabled\nToken : 7215\n");
-            return std::nullopt;
+            return answerMachine(c);
         });
         platformtest::acceptOnlyPassword(*runner, kPassword);
         runTask(CacheUtil::setString(QString::fromLatin1(Keys::MAC_SUDO_PWD), kPassword));
@@ -65,13 +71,7 @@ protected:
     std::vector<QStringList> tunnelOnly(bool withStop)
     {
         auto plainRunner = std::make_shared<RecordingCommandRunner>();
-        plainRunner->addResponder([](const RecordedCommand &c) -> std::optional<CommandResult> {
-            if (c.program == "/usr/bin/uname")
-                return CommandResult::exited(0, "arm64\n");
-            if (c.program == "/bin/sh")
-                return CommandResult::exited(0, kGateway.toUtf8() + "\n");
-            return std::nullopt;
-        });
+        plainRunner->addResponder(answerMachine);
         platformtest::acceptOnlyPassword(*plainRunner, kPassword);
         MacosTunHelper::Environment environment;
         environment.platform = HostPlatform::MacOS;
