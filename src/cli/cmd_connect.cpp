@@ -1,7 +1,9 @@
 // tovana-cli connect [--mode proxy|systemProxy|vpn] [--balanced] [--strategy S]
 //                    [--optimize] [--dns N] DATA...
 // Builds the configuration, starts the connection and prints every status
-// record and log line as it comes. SIGINT or SIGTERM stops it (the mode is
+// record and log line as it comes. As in the window, traffic is probed now
+// and then, and sleep and network changes are followed (the system proxy set
+// again, the servers' routes moved to a new gateway). SIGINT or SIGTERM stops it (the mode is
 // undone, the core stopped) and the program exits 0. Exit code 1 when the
 // connection could not be started, 2 for bad arguments or a failed build.
 #include "command.h"
@@ -9,6 +11,7 @@
 
 #include "config/xrayconfigbuilder.h"
 #include "engine/connectiontype.h"
+#include "engine/desktopservicehost.h"
 #include "engine/libcoredesktopservice.h"
 #include "engine/moderecovery.h"
 #include "engine/presetsettings.h"
@@ -34,10 +37,13 @@ namespace {
 
 const char *const kUsage =
     "usage: tovana-cli connect [--mode proxy|systemProxy|vpn] [--kill-switch] [--balanced] [--optimize]\n"
-    "                          [--strategy leastPing|leastLoad|roundRobin] [--dns N] DATA...\n"
+    "                          [--strategy leastPing|leastLoad|roundRobin] [--dns N]\n"
+    "                          [--health-interval SECONDS] DATA...\n"
     "  DATA: a share link or JSON configuration, or - for stdin. The mode defaults to proxy\n"
     "  (nothing on the machine changes). --kill-switch (vpn mode): when the tunnel drops,\n"
-    "  the Internet stays blocked until the command ends. Stop with Ctrl-C or SIGTERM.\n";
+    "  the Internet stays blocked until the command ends. --health-interval (10 to 3600):\n"
+    "  how often traffic is probed while all is well, instead of the stored setting.\n"
+    "  Stop with Ctrl-C or SIGTERM.\n";
 
 // How long quitting waits for the mode to be undone before the core is stopped anyway.
 constexpr std::chrono::seconds kShutdownLimit{15};
@@ -49,6 +55,7 @@ struct Options {
     bool killSwitch = false;
     tovana::LoadBalancingStrategy strategy = tovana::LoadBalancingStrategy::leastPing;
     int dns = 0;
+    std::optional<int> healthInterval;
     std::vector<std::string> data;
 };
 
@@ -94,6 +101,15 @@ std::optional<Options> parseArgs(const tovana::cli::Args &args)
             if (!s)
                 return std::nullopt;
             o.strategy = *s;
+        } else if (a == "--health-interval") {
+            const auto v = value();
+            bool ok = false;
+            const int seconds = v ? QString::fromStdString(*v).toInt(&ok) : 0;
+            if (!ok || seconds < 10 || seconds > 3600) {
+                std::cerr << "tovana-cli connect: --health-interval takes 10 to 3600 seconds\n";
+                return std::nullopt;
+            }
+            o.healthInterval = seconds;
         } else if (a == "--dns") {
             const auto dns = tovana::cli::dnsOption("connect", value());
             if (!dns)
@@ -174,10 +190,18 @@ QCoro::Task<int> connect(Options o, tovana::XrayBuildSettings settings)
 
     LibcoreDesktopService::Dependencies dependencies;
     dependencies.killSwitch = [on = o.killSwitch] { return on; };
-    LibcoreDesktopService service(
-        [](const QString &line) { std::cout << "log: " << line.toStdString() << std::endl; },
-        [](const V2rayStatus &status) { std::cout << "status: " << status.toString().toStdString() << std::endl; },
-        std::move(dependencies));
+    // The window's machinery: the health watch, and the connection put back
+    // after sleep and network changes.
+    DesktopServiceHost host(std::move(dependencies));
+    if (o.healthInterval)
+        host.setHealthInterval([seconds = *o.healthInterval] { return seconds; });
+    for (auto &source : DesktopServiceHost::platformNetworkEvents())
+        host.addNetworkEvents(std::move(source));
+    QObject listener;
+    host.setListener(
+        &listener, [](const QString &line) { std::cout << "log: " << line.toStdString() << std::endl; },
+        [](const V2rayStatus &status) { std::cout << "status: " << status.toString().toStdString() << std::endl; });
+    LibcoreDesktopService &service = host.service();
 
     // Awaited through a signal of our own: QSocketNotifier::activated carries
     // a private-signal tag that an awaiter cannot be handed safely.
@@ -228,7 +252,7 @@ int runConnect(const tovana::cli::Args &args)
 
 const tovana::cli::Registration reg{
     "connect",
-    "connect [--mode proxy|systemProxy|vpn] [--kill-switch] [--balanced] [--strategy S] [--optimize] [--dns N] DATA...   connect until SIGINT",
+    "connect [--mode proxy|systemProxy|vpn] [--kill-switch] [--balanced] [--strategy S] [--optimize] [--dns N] [--health-interval S] DATA...   connect until SIGINT",
     &runConnect};
 
 }

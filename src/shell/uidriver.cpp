@@ -95,6 +95,10 @@ QString UiDriver::run(const QString &line)
         window->close();
         return QStringLiteral("ok");
     }
+    if (command == QLatin1String("hide")) {
+        window->hide();
+        return QStringLiteral("ok");
+    }
     if (command == QLatin1String("key") && words.size() == 2) {
         // Through the platform's input path, so that shortcuts see it too.
         QTest::keySequence(window, QKeySequence(words[1]));

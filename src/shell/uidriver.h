@@ -22,6 +22,8 @@ namespace tovana::shell {
 //   trigger NAME        triggers the menu Action NAME, as choosing it does
 //   prop NAME PROPERTY  the property's value as text
 //   close               closes the window as its title bar's button does
+//   hide                hides the window, as a start with --start-hidden
+//                       leaves it (the tray's Open shows it again)
 //   tray ACTION         the tray menu's "toggle", "open" or "quit"
 //   pid                 the program's process id
 class UiDriver : public QObject {

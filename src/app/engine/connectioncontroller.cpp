@@ -294,7 +294,8 @@ QCoro::Task<bool> ConnectionController::failover(bool automatic)
             } catch (...) {
                 delay = -1;
             }
-            if (delay > 0 && (!best || delay < bestDelay)) {
+            // The shown latency: 0 for a server a few milliseconds away, -1 unreachable.
+            if (delay >= 0 && (!best || delay < bestDelay)) {
                 best = index;
                 bestDelay = delay;
             }

@@ -57,6 +57,7 @@ void ConnectionHealth::begin()
     ++m_generation;
     m_watching = true;
     m_probing = false;
+    m_checkAgain = false;
     m_failures = 0;
     m_quietHealthy = 0;
     m_recent.clear();
@@ -72,14 +73,19 @@ void ConnectionHealth::end()
     ++m_generation;
     m_watching = false;
     m_probing = false;
+    m_checkAgain = false;
     m_timer.stop();
     setState(State::healthy);
 }
 
 void ConnectionHealth::checkNow(const QString &why)
 {
-    if (!m_watching || m_probing)
+    if (!m_watching)
         return;
+    if (m_probing) {
+        m_checkAgain = true;
+        return;
+    }
     qCDebug(lcEngine).noquote() << QStringLiteral("Health check now: ") + why;
     m_timer.stop();
     runProbe();
@@ -110,10 +116,11 @@ void ConnectionHealth::noteTraffic(qint64 totalDownload, qint64 totalUpload)
     if (cameIn) {
         m_sendingSinceMs = 0;
         if (m_state == State::healthy) {
-            // The path works: no probe needed while traffic comes in.
-            m_quietHealthy = 0;
+            // The path works: no probe needed while traffic comes in. The
+            // spacing stays as far as it got, so that traffic coming and
+            // going never draws more probes than a quiet connection.
             if (!m_probing)
-                schedule(m_timing.interval);
+                schedule(scaled(m_timing.interval, m_quietHealthy, m_timing.interval * m_timing.backoffLimit));
         } else {
             // Bytes arrive again: find out at once whether it is over.
             checkNow(QStringLiteral("traffic came in"));
@@ -161,10 +168,16 @@ QCoro::Task<void> ConnectionHealth::runProbe()
         co_return;
     m_probing = false;
     onResult(delay);
+    if (std::exchange(m_checkAgain, false) && m_watching && generation == m_generation) {
+        m_timer.stop();
+        runProbe();
+    }
 }
 
 void ConnectionHealth::onResult(qint64 delayMs)
 {
+    qCDebug(lcEngine).noquote() << (delayMs > 0 ? QStringLiteral("Health probe: %1 ms").arg(delayMs)
+                                                : QStringLiteral("Health probe failed"));
     m_resyncTraffic = true;
     // Told once the state says what the probe found.
     const auto told = qScopeGuard([this, delayMs] { emit probed(delayMs); });

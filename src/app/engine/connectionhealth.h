@@ -22,8 +22,9 @@ namespace tovana {
 // - noTraffic: `failuresForNoTraffic` probes in a row failed.
 //
 // Probes are spaced by `interval` while all is well, and further apart (up to
-// `interval` × `backoffLimit`) while the connection stays healthy and idle;
-// traffic coming in postpones the next one (it shows the path works). After
+// `interval` × `backoffLimit`) while the connection stays healthy; traffic
+// coming in postpones the next one by the current spacing (it shows the path
+// works), so at most 5 probes an hour at the default 120 s. After
 // a bad probe they come every `retry`, backing off to `retryLimit`, so that
 // recovery shows soon. checkNow() probes at once: after a resume, a network
 // change or a failed request, and when bytes go out with none coming back for
@@ -57,7 +58,8 @@ public:
     void end();
     bool watching() const { return m_watching; }
 
-    // Probes at once (unless one is under way); `why` goes to the log.
+    // Probes at once; when one is under way, another follows it (what it
+    // finds may predate the reason). `why` goes to the log.
     void checkNow(const QString &why);
     // A traffic sample: the totals through the core since it started.
     void noteTraffic(qint64 totalDownload, qint64 totalUpload);
@@ -93,6 +95,7 @@ private:
     State m_state = State::healthy;
     bool m_watching = false;
     bool m_probing = false;
+    bool m_checkAgain = false;
     // Incremented on begin()/end(): a probe of an earlier connection is ignored.
     quint64 m_generation = 0;
     int m_failures = 0;

@@ -1,5 +1,9 @@
 #include "engine/desktopservicehost.h"
 
+#include "engine/clockgapsleepwatch.h"
+#include "engine/defaultroutewatch.h"
+#include "engine/logindsleepwatch.h"
+#include "engine/qtnetworkwatch.h"
 #include "storage/appconfig.h"
 #include "storage/settings.h"
 
@@ -11,7 +15,7 @@ namespace {
 
 // The health watch runs from each connect to the next disconnect and sees
 // every traffic sample.
-void followStatus(ConnectionHealth &health, const V2rayStatus &status)
+void followStatus(ConnectionHealth &health, const std::function<int()> &interval, const V2rayStatus &status)
 {
     if (status.state != ConnectionState::connected) {
         health.end();
@@ -19,7 +23,7 @@ void followStatus(ConnectionHealth &health, const V2rayStatus &status)
     }
     if (!health.watching()) {
         ConnectionHealth::Timing timing = health.timing();
-        timing.interval = std::chrono::seconds(Utils::getHealthIntervalSeconds());
+        timing.interval = std::chrono::seconds(interval ? interval() : Utils::getHealthIntervalSeconds());
         health.setTiming(timing);
         health.begin();
     }
@@ -38,16 +42,59 @@ DesktopServiceHost::DesktopServiceHost(LibcoreDesktopService::Dependencies depen
             co_return -1;
         co_return co_await _service->getConnectedDelay();
     });
+    ConnectionKeeper::Actions actions;
+    actions.connected = [this] { return _service && _service->isRunning() && _health->watching(); };
+    actions.followNetwork = [this](QString why) -> QCoro::Task<void> {
+        if (_service)
+            co_await _service->followNetwork(std::move(why));
+    };
+    actions.restartCore = [this]() -> QCoro::Task<bool> {
+        if (!_service)
+            co_return false;
+        co_return co_await _service->restartCore();
+    };
+    _keeper = std::make_unique<ConnectionKeeper>(std::move(actions), _health);
 }
 
-DesktopServiceHost::~DesktopServiceHost() = default;
+DesktopServiceHost::~DesktopServiceHost()
+{
+    // The sources go before the keeper they report to.
+    _networkEvents.clear();
+    _keeper.reset();
+}
+
+void DesktopServiceHost::addNetworkEvents(std::unique_ptr<NetworkEvents> source)
+{
+    _keeper->watch(source.get());
+    _networkEvents.push_back(std::move(source));
+}
+
+std::vector<std::unique_ptr<NetworkEvents>> DesktopServiceHost::platformNetworkEvents()
+{
+    std::vector<std::unique_ptr<NetworkEvents>> sources;
+#if defined(Q_OS_LINUX)
+    auto logind = std::make_unique<LogindSleepWatch>();
+    if (logind->listening())
+        sources.push_back(std::move(logind));
+    else
+        sources.push_back(std::make_unique<ClockGapSleepWatch>());
+    sources.push_back(std::make_unique<DefaultRouteWatch>());
+#else
+    sources.push_back(std::make_unique<ClockGapSleepWatch>());
+    sources.push_back(std::make_unique<QtNetworkWatch>());
+#endif
+    return sources;
+}
 
 std::shared_ptr<DesktopServiceHost> DesktopServiceHost::shared()
 {
     static const auto host = [] {
         LibcoreDesktopService::Dependencies dependencies;
         dependencies.panelHost = [] { return QUrl(AppConfig::instance().panelBaseUrl).host(); };
-        return std::make_shared<DesktopServiceHost>(std::move(dependencies));
+        auto made = std::make_shared<DesktopServiceHost>(std::move(dependencies));
+        for (auto &source : platformNetworkEvents())
+            made->addNetworkEvents(std::move(source));
+        return made;
     }();
     return host;
 }
@@ -64,9 +111,10 @@ LibcoreDesktopService &DesktopServiceHost::service()
             const auto onLog = listener->onLog;
             onLog(line);
         };
-        auto onStatus = [weak, health = std::weak_ptr<ConnectionHealth>(_health)](const V2rayStatus &status) {
+        auto onStatus = [weak, health = std::weak_ptr<ConnectionHealth>(_health),
+                         interval = _healthInterval](const V2rayStatus &status) {
             if (const auto watch = health.lock())
-                followStatus(*watch, status);
+                followStatus(*watch, *interval, status);
             const auto listener = weak.lock();
             if (!listener || !listener->owner || !listener->onStatus)
                 return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/connectionhealth.h"
+#include "engine/connectionkeeper.h"
+#include "engine/networkevents.h"
 #include "engine/libcoredesktopservice.h"
 
 #include <QObject>
@@ -9,7 +11,9 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tovana {
 
@@ -38,6 +42,19 @@ public:
     // watches from each connect to the next disconnect, probing through the
     // service's core, spaced by the stored health interval.
     ConnectionHealth &health() { return *_health; }
+    // Puts the connection back after sleep and network changes; hears the
+    // sources given to addNetworkEvents().
+    ConnectionKeeper &keeper() { return *_keeper; }
+    // Seconds between probes while all is well, read at each connect;
+    // unset: the stored setting.
+    void setHealthInterval(std::function<int()> seconds) { *_healthInterval = std::move(seconds); }
+    // `source` reports sleep and network changes to the keeper from now on;
+    // the host keeps it.
+    void addNetworkEvents(std::unique_ptr<NetworkEvents> source);
+    // This platform's sources: logind and the kernel's route notifications
+    // on Linux (the clocks where logind is missing); the clocks and Qt's
+    // network information on macOS.
+    static std::vector<std::unique_ptr<NetworkEvents>> platformNetworkEvents();
 
     // `owner`'s callbacks receive the service's reports from now on, until
     // another listener is set, clearListener(owner) is called or owner is
@@ -62,6 +79,9 @@ private:
     std::shared_ptr<Listener> _listener = std::make_shared<Listener>();
     std::unique_ptr<LibcoreDesktopService> _service;
     std::shared_ptr<ConnectionHealth> _health;
+    std::shared_ptr<std::function<int()>> _healthInterval = std::make_shared<std::function<int()>>();
+    std::unique_ptr<ConnectionKeeper> _keeper;
+    std::vector<std::unique_ptr<NetworkEvents>> _networkEvents;
 };
 
 }

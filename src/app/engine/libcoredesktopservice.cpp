@@ -443,6 +443,8 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
         }
         coreStarted = true;
         m_isRunning = true;
+        m_coreConfig = rewritten;
+        m_trafficBase = {0, 0};
         _log(QStringLiteral("xray-core started"));
         _startTrafficPolling();
         const QString socksUrl = QStringLiteral("socks5://127.0.0.1:%1").arg(m_socksPort);
@@ -619,6 +621,7 @@ QCoro::Task<bool> LibcoreDesktopService::_waitForOperation(std::optional<std::ch
 
 void LibcoreDesktopService::_stopCoreQuietly()
 {
+    m_coreConfig.clear();
     try {
         core().stopCore();
     } catch (const std::exception &e) {
@@ -767,6 +770,71 @@ QCoro::Task<void> LibcoreDesktopService::_endLostConnection(Loss loss)
     _log(QStringLiteral("VPN stopped"));
 }
 
+QCoro::Task<void> LibcoreDesktopService::followNetwork(QString why)
+{
+    auto alive = m_alive;
+    if (!m_connectedUp || !m_modeApplied)
+        co_return;
+    const bool idle = co_await _waitForOperation(std::nullopt);
+    if (!idle || !m_connectedUp || !m_modeApplied || !m_isRunning)
+        co_return;
+    const OperationMark mark{_beginOperation()};
+    switch (m_connectionType) {
+    case ConnectionType::vpn:
+        _log(why + QStringLiteral(": checking the servers' routes"));
+        co_await tunHelper().followGateway();
+        break;
+    case ConnectionType::systemProxy: {
+        _log(why + QStringLiteral(": setting the system proxy again"));
+        const bool applied = co_await systemProxy()->apply(QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort),
+                                                           QStringLiteral("socks5://127.0.0.1:%1").arg(m_socksPort));
+        if (*alive && !applied)
+            _log(QStringLiteral("The system proxy could not be set again"));
+        break;
+    }
+    case ConnectionType::proxy:
+        break;
+    }
+}
+
+QCoro::Task<bool> LibcoreDesktopService::restartCore()
+{
+    auto alive = m_alive;
+    if (!m_connectedUp || !m_isRunning)
+        co_return false;
+    const bool idle = co_await _waitForOperation(std::nullopt);
+    if (!idle || !m_connectedUp || !m_isRunning)
+        co_return false;
+    QString error;
+    {
+        const OperationMark mark{_beginOperation()};
+        // The inbound is closed for a moment: that is no loss.
+        if (m_coreProbe) {
+            m_coreProbeInFlight = false;
+            m_coreProbe->abort();
+        }
+        try {
+            const auto [download, upload] = _parseTraffic(core().getTraffic());
+            m_trafficBase.first += download;
+            m_trafficBase.second += upload;
+        } catch (const std::exception &) {
+        }
+        _log(QStringLiteral("Restarting xray-core: the connection did not recover by itself"));
+        const QString config = m_coreConfig;
+        _stopCoreQuietly();
+        error = core().startCore(config);
+        if (error.isEmpty())
+            m_coreConfig = config;
+    }
+    if (error.isEmpty()) {
+        _log(QStringLiteral("xray-core restarted"));
+        co_return true;
+    }
+    _log(QStringLiteral("StartCore failed: ") + error);
+    _onConnectionGone(Loss::coreStopped);
+    co_return false;
+}
+
 QCoro::Task<qint64> LibcoreDesktopService::getServerDelay(QString configJson)
 {
     co_return co_await core().measureOutboundDelay(std::move(configJson));
@@ -820,8 +888,8 @@ void LibcoreDesktopService::_trafficTick()
         V2rayStatus status;
         status.duration = std::chrono::microseconds(m_startClock.nsecsElapsed() / 1000);
         status.state = ConnectionState::connected;
-        status.totalDownload = download;
-        status.totalUpload = upload;
+        status.totalDownload = m_trafficBase.first + download;
+        status.totalUpload = m_trafficBase.second + upload;
         if (m_onStatus)
             m_onStatus(status);
     } catch (const std::exception &e) {

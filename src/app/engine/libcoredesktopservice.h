@@ -97,6 +97,17 @@ public:
     // nothing when nothing is running or applied.
     QCoro::Task<void> shutdown(std::chrono::milliseconds limit);
 
+    // The network changed or the machine woke up while connected: what the
+    // mode set up for the network goes in again (the system proxy on every
+    // network service, a joined one too; in TUN mode the servers' routes on
+    // the current gateway). Nothing while no mode is applied.
+    QCoro::Task<void> followNetwork(QString why);
+    // The core starts again with the same configuration and ports while the
+    // mode stays in place, for a connection that did not recover by itself;
+    // the traffic totals go on from where they were. False when nothing runs;
+    // a core that does not start again ends the connection as a lost one.
+    QCoro::Task<bool> restartCore();
+
     // A free port on 127.0.0.1: `preferred` when it is free, else one the system assigns.
     static QCoro::Task<int> findPortNonUse(int preferred);
 
@@ -204,6 +215,10 @@ private:
     int m_socksPort = 10809;
     int m_httpPort = 10810;
     QStringList m_bypassIps;
+    // What the running core was started with, for restartCore().
+    QString m_coreConfig;
+    // The totals of cores replaced by restartCore() (download, upload).
+    std::pair<qint64, qint64> m_trafficBase{0, 0};
     // Cleared when the service is destroyed; coroutines check it after every await.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

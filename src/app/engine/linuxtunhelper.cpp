@@ -250,6 +250,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
         co_return co_await fail(QStringLiteral("no IPv4 default gateway; connect to a network first"));
     m_addDnsRoutes = routeDnsOutside;
     m_gateway = route->gateway;
+    m_device = route->device;
 
     // The record goes first: a crash from here on is undone at the next start.
     const bool recorded = co_await ModeRecovery::noteTunStarted(bypassIps, route->gateway, routeDnsOutside);
@@ -351,6 +352,28 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     co_return true;
 }
 
+QCoro::Task<bool> LinuxTunHelper::followGateway()
+{
+    if (!m_tunProcess || !m_tunProcess->isRunning() || !m_gateway)
+        co_return false;
+    const std::optional<DefaultRoute> route = co_await findDefaultRoute();
+    if (!route || !m_tunProcess || !m_gateway || (route->gateway == *m_gateway && route->device == m_device))
+        co_return false;
+    if (!co_await ModeRecovery::noteTunStarted(m_lastVpsIps, route->gateway, m_addDnsRoutes)) {
+        qCDebug(lcPlatform).noquote() << "The routes stay on the former gateway: the record of the change could not be saved";
+        co_return false;
+    }
+    qCDebug(lcPlatform).noquote() << QStringLiteral("The servers' routes move to %1 on %2").arg(route->gateway, route->device);
+    m_gateway = route->gateway;
+    m_device = route->device;
+    for (const QString &address : hostRouteTargets(m_lastVpsIps, m_addDnsRoutes)) {
+        co_await runPrivileged(ipProgram(), argumentList(QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("replace"),
+                                                         address + QStringLiteral("/32"), QStringLiteral("via"), route->gateway,
+                                                         QStringLiteral("dev"), route->device));
+    }
+    co_return true;
+}
+
 QCoro::Task<void> LinuxTunHelper::liftBlock()
 {
     for (const QString &network : blockedNetworks())
@@ -405,6 +428,7 @@ QCoro::Task<void> LinuxTunHelper::undo(QStringList addresses)
     removeConfigDirectory();
     m_lastVpsIps.clear();
     m_gateway.reset();
+    m_device.clear();
 }
 
 }

@@ -69,6 +69,9 @@ public:
 
     QCoro::Task<bool> startTun(bool routeDnsOutside, QString socksUrl, QStringList bypassIps) override;
     QCoro::Task<void> stopTun(QStringList bypassIps) override;
+    // `ip route replace` puts each host route on the new gateway and
+    // interface in place of the old one (same destination, same metric).
+    QCoro::Task<bool> followGateway() override;
     QString unavailableReason() const override;
     bool killSwitchArmed() const override { return m_blockArmed; }
     bool needsPassword() const override { return !privileged(); }
@@ -115,6 +118,8 @@ private:
 
     LinuxEnvironment m_linux;
     bool m_blockArmed = false;
+    // The interface of the gateway the host routes go through.
+    QString m_device;
 };
 
 }

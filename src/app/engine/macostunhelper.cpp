@@ -519,6 +519,28 @@ QCoro::Task<void> MacosTunHelper::undoRoutesAndHelper(QStringList addresses)
     m_gateway.reset();
 }
 
+QCoro::Task<bool> MacosTunHelper::followGateway()
+{
+    if (m_environment.platform != HostPlatform::MacOS || !m_tunProcess || !m_sudoPassword)
+        co_return false;
+    const QString previous = m_gateway.value_or(QString());
+    const QString gateway = co_await findGateway();
+    if (!isIpv4Address(gateway) || gateway == previous || !m_tunProcess)
+        co_return false;
+    if (!co_await ModeRecovery::noteTunStarted(m_lastVpsIps, gateway, m_addDnsRoutes)) {
+        qCDebug(lcPlatform).noquote() << "The routes stay on the former gateway: the record of the change could not be saved";
+        co_return false;
+    }
+    qCDebug(lcPlatform).noquote() << QStringLiteral("The servers' routes move to the gateway ") + gateway;
+    m_gateway = gateway;
+    for (const QString &address : hostRouteTargets(m_lastVpsIps, m_addDnsRoutes)) {
+        if (isIpv4Address(previous))
+            co_await _runWithSudo(kRoute, argumentList(QStringLiteral("delete"), QStringLiteral("-host"), address, previous));
+        co_await _runWithSudo(kRoute, argumentList(QStringLiteral("add"), QStringLiteral("-host"), address, gateway));
+    }
+    co_return true;
+}
+
 bool MacosTunHelper::helperStopped() const
 {
     return m_tunProcess && !m_tunProcess->isRunning();

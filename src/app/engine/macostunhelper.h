@@ -80,6 +80,11 @@ public:
     // Deletes the routes and ends the helper; an empty list means the
     // addresses of the last startTun. Nothing is undone without a password.
     virtual QCoro::Task<void> stopTun(QStringList bypassIps);
+    // The network changed while the tunnel is up: the servers' host routes
+    // move to the current default gateway (the crash record first). True when
+    // they moved; false when the gateway is the same, there is none, or no
+    // tunnel is up.
+    virtual QCoro::Task<bool> followGateway();
 
     // The kill switch for the next startTun: when on, the start also lays
     // unreachable routes under the tunnel's, so that whatever ends the

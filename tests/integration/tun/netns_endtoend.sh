@@ -11,7 +11,8 @@
 # connect --mode vpn` with the real core library and the real burrow.
 #
 #   netns_endtoend.sh BUILD_DIR [CASE...]   cases: connect, killed, helper-dies,
-#                                           device-taken, no-gateway, kill-switch
+#                                           device-taken, no-gateway, kill-switch,
+#                                           gateway-change
 #   TOVANA_TEST_VERBOSE=1                   also print what the client printed
 #
 # Exit 0: passed; 1: failed; 77: skipped (not root, or a tool is missing).
@@ -20,7 +21,7 @@ set -u
 build="${1:?usage: netns_endtoend.sh BUILD_DIR [CASE...]}"
 shift
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies device-taken no-gateway kill-switch)
+[ ${#cases[@]} -gt 0 ] || cases=(connect killed helper-dies device-taken no-gateway kill-switch gateway-change)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 if [ "$(id -u)" != 0 ]; then
@@ -94,6 +95,21 @@ for case in "${cases[@]}"; do
         check_through_tunnel
         stop_client
         check_restored "after SIGTERM"
+        ;;
+    gateway-change)
+        # The client's network moves to another router (a second address of
+        # the server namespace): the server's host route follows the new
+        # default gateway while connected, and traffic still passes.
+        start_client || continue
+        ip -n "$S" addr add 10.10.1.3/24 dev s0
+        inc ip -4 route replace default via 10.10.1.3 dev c0
+        until_true 150 bash -c "ip -n $C -4 route show 10.10.1.1/32 | grep -q 'via 10.10.1.3'" \
+            || fail "the server's route did not follow the new gateway: $(inc ip -4 route show 10.10.1.1/32)"
+        check_through_tunnel
+        stop_client
+        inc ip -4 route replace default via 10.10.1.1 dev c0
+        ip -n "$S" addr del 10.10.1.3/24 dev s0
+        check_restored "after the gateway changed while connected"
         ;;
     killed)
         # Killed outright: the helper follows (its input ends), and the next

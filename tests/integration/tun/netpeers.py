@@ -3,6 +3,9 @@
 
   netpeers.py http ADDR PORT LOG     a web server; each request's peer address goes to LOG;
                                      /blob/N answers N MiB of zeros
+  netpeers.py https ADDR PORT LOG CHAIN KEY
+                                     the same over TLS, with the certificate chain and key
+                                     in the PEM files CHAIN and KEY
   netpeers.py dns ADDR PORT LOG      a resolver answering every A question with 192.0.2.53;
                                      each query's peer address goes to LOG
   netpeers.py query ADDR PORT NAME   asks the resolver for NAME's A record; prints the
@@ -10,6 +13,7 @@
 """
 import http.server
 import socket
+import ssl
 import struct
 import sys
 
@@ -19,7 +23,7 @@ def log_peer(path, address):
         out.write(address + "\n")
 
 
-def serve_http(addr, port, log):
+def serve_http(addr, port, log, tls=None):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             log_peer(log, self.client_address[0])
@@ -48,7 +52,12 @@ def serve_http(addr, port, log):
     class Server(http.server.ThreadingHTTPServer):
         address_family = family
 
-    Server((addr, port), Handler).serve_forever()
+    server = Server((addr, port), Handler)
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(tls[0], tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.serve_forever()
 
 
 def question_end(packet):
@@ -92,6 +101,8 @@ def query(addr, port, name):
 def main(argv):
     if len(argv) == 5 and argv[1] == "http":
         serve_http(argv[2], int(argv[3]), argv[4])
+    elif len(argv) == 7 and argv[1] == "https":
+        serve_http(argv[2], int(argv[3]), argv[4], (argv[5], argv[6]))
     elif len(argv) == 5 and argv[1] == "dns":
         serve_dns(argv[2], int(argv[3]), argv[4])
     elif len(argv) == 5 and argv[1] == "query":

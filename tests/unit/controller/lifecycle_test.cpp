@@ -224,4 +224,43 @@ TEST_F(Lifecycle, PropertiesExposeTheStateToTheScreen)
     EXPECT_EQ(controller.getServer().name, std::optional<std::string>("Hanoi 01"));
 }
 
+TEST_F(Lifecycle, FailoverTakesTheNearestReachableServerAndNeverTheDeadOne)
+{
+    const struct {
+        const char *name;
+        int answer;   // what every probe of the other servers answers
+        bool moved;
+    } cases[] = {
+        // A server a few milliseconds away is shown as 0: reachable all the same.
+        {"reachable, shown as 0 ms", 0, true},
+        {"reachable", 30, true},
+        {"unreachable", -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        toaster.toasts.clear();
+        ConnectionController &controller = ready(1);
+        ASSERT_TRUE(connectAndWait());
+        ASSERT_TRUE(waitUntil([&] { return pings.size() == 1; }));
+        pings.clear();
+        pingAnswer = c.answer;
+        EXPECT_EQ(testsupport::runTask(controller.failover(false), 10s), c.moved);
+        // The connected server (the second) is never probed.
+        ASSERT_EQ(pings.size(), 2u);
+        for (const auto &[data, connected] : pings) {
+            EXPECT_NE(data, QString::fromStdString(sampleLinks()[1]));
+            EXPECT_FALSE(connected);
+        }
+        if (c.moved)
+            EXPECT_EQ(startedAddress(core->startedConfigs.back()), QStringLiteral("203.0.113.11"));
+        else
+            EXPECT_TRUE(toaster.texts().contains(S::of().failoverNone()));
+        ASSERT_TRUE(disconnectAndWait());
+        pingAnswer = 20;
+        pings.clear();
+        controller.dispose();
+        this->controller.reset();
+    }
+}
+
 }

@@ -117,9 +117,11 @@ TEST(ConnectionHealth, TrafficComingInPostponesProbesAndBytesGoingOutAloneTrigge
     // The probe's own bytes, in the sample after it, change nothing.
     health.noteTraffic(1000, 100);
     EXPECT_TRUE(near(health.nextProbeIn(), 200s)) << health.nextProbeIn().count();
-    // Real traffic coming in: no probe needed for a while, from now on.
+    // Real traffic coming in: no probe needed for a while, from now on, and
+    // the spacing reached so far holds (traffic that comes and goes draws no
+    // more probes than a quiet connection).
     health.noteTraffic(90000, 200);
-    EXPECT_TRUE(near(health.nextProbeIn(), 100s)) << health.nextProbeIn().count();
+    EXPECT_TRUE(near(health.nextProbeIn(), 200s)) << health.nextProbeIn().count();
     EXPECT_EQ(probe.calls, 1);
 
     // Bytes go out, none come back (the stall time here is zero): a probe at once.
