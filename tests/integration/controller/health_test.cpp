@@ -2,13 +2,15 @@
 // simulator lists two local Xray servers, the controller connects to the
 // first through the core library, the first server is stopped and started
 // again. The health watch sees traffic stop and come back, and with the
-// setting on, the connection moves to the second server by itself.
+// setting on, the connection moves to the second server by itself. A resume
+// announced on a private bus standing in for logind's is followed at once.
 #include "localnode.h"
 #include "screenstandins.h"
 
 #include "engine/connectioncontroller.h"
 #include "engine/desktopservicehost.h"
 #include "engine/libcoredesktopservice.h"
+#include "engine/logindsleepwatch.h"
 #include "frame/appmodel.h"
 #include "frame/s.h"
 #include "frame/statemodel.h"
@@ -16,9 +18,11 @@
 #include "storage/keys.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
+#include "support/privatebus.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +154,48 @@ TEST_F(Health, WithTheSettingOnTheConnectionMovesToALiveServer)
     EXPECT_EQ(c.health(), State::healthy);
     std::cout << "failover: server stopped -> traffic through the other server in " << toFlowing << " ms\n";
     RecordProperty("msToFailover", int(toFlowing));
+}
+
+TEST_F(Health, AResumeIsCheckedAtOnceAndACoreThatDoesNotRecoverStartsAgain)
+{
+    testsupport::PrivateBus bus;
+    if (const QString why = bus.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QDBusConnection logind = bus.connect(QStringLiteral("logind"));
+    ASSERT_TRUE(logind.registerService(QString::fromLatin1(LogindSleepWatch::kService)));
+    auto watch = std::make_unique<LogindSleepWatch>(bus.connect(QStringLiteral("client")));
+    ASSERT_TRUE(watch->listening());
+    host->addNetworkEvents(std::move(watch));
+    ASSERT_NO_FATAL_FAILURE(connectToFirst());
+    ConnectionController &c = *controller;
+    ConnectionKeeper &keeper = host->keeper();
+    QSignalSpy followed(&keeper, &ConnectionKeeper::followed);
+    QSignalSpy probed(&host->health(), &ConnectionHealth::probed);
+
+    // Woke up with all well: a probe at once, not at the next scheduled time.
+    const int sent = host->health().probesSent();
+    ASSERT_GT(host->health().nextProbeIn(), 5s);
+    logind.send(testsupport::PrivateBus::prepareForSleep(true));
+    logind.send(testsupport::PrivateBus::prepareForSleep(false));
+    ASSERT_TRUE(followed.wait(5000));
+    EXPECT_EQ(host->health().probesSent(), sent + 1);
+    ASSERT_TRUE(waitUntil([&] { return probed.count() == 1; }, 20s));
+    EXPECT_GT(probed.at(0).at(0).toLongLong(), 0);
+    EXPECT_EQ(keeper.coreRestarts(), 0);
+
+    // Woke up where the server cannot be reached: the probe fails, the core
+    // starts again once, and the connection stays up meanwhile.
+    peers.stopServer();
+    probed.clear();
+    logind.send(testsupport::PrivateBus::prepareForSleep(false));
+    ASSERT_TRUE(waitUntil([&] { return keeper.coreRestarts() == 1 && probed.count() >= 2; }, 30s));
+    EXPECT_EQ(c.state(), ConnectionController::kConnected);
+    EXPECT_TRUE(host->service().isRunning());
+
+    // The server back: the next resume finds traffic passing through the restarted core.
+    ASSERT_TRUE(peers.restartServer().isEmpty());
+    logind.send(testsupport::PrivateBus::prepareForSleep(false));
+    ASSERT_TRUE(waitUntil([&] { return c.health() == State::healthy; }, 30s)) << int(c.health());
+    EXPECT_GT(testsupport::runTask(host->service().getConnectedDelay(), 20s), 0);
+    EXPECT_EQ(keeper.coreRestarts(), 1);
 }

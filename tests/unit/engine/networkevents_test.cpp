@@ -8,13 +8,11 @@
 #include "engine/defaultroutewatch.h"
 #include "engine/logindsleepwatch.h"
 
+#include "support/privatebus.h"
 #include "support/testsupport.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <QCoroTimer>
 
@@ -121,50 +119,21 @@ TEST(ClockGapSleepWatch, ASleepIsTheTimeTheTotalClockGainedOverTheAwakeOne)
     }
 }
 
-// A D-Bus daemon of the test's own, standing in for the system bus.
-class PrivateBus : public ::testing::Test {
+class LogindOnAPrivateBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            GTEST_SKIP() << "no dbus-daemon";
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon.waitForReadyRead(5000));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        if (const QString why = bus.start(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
     }
-    void TearDown() override
-    {
-        for (const QString &name : names)
-            QDBusConnection::disconnectFromBus(name);
-        daemon.kill();
-        daemon.waitForFinished(5000);
-    }
-    QDBusConnection connect(const QString &name)
-    {
-        names << name;
-        return QDBusConnection::connectToBus(address, name);
-    }
-    static QDBusMessage prepareForSleep(bool start)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(LogindSleepWatch::kPath),
-                                                         QString::fromLatin1(LogindSleepWatch::kInterface),
-                                                         QStringLiteral("PrepareForSleep"));
-        signal << start;
-        return signal;
-    }
-
-    QProcess daemon;
-    QString address;
-    QStringList names;
+    testsupport::PrivateBus bus;
 };
 
-TEST_F(PrivateBus, LogindsPrepareForSleepIsHeardFromLogindOnly)
+TEST_F(LogindOnAPrivateBus, PrepareForSleepIsHeardFromLogindOnly)
 {
-    QDBusConnection client = connect(QStringLiteral("client"));
-    QDBusConnection logind = connect(QStringLiteral("logind"));
-    QDBusConnection impostor = connect(QStringLiteral("impostor"));
+    QDBusConnection client = bus.connect(QStringLiteral("client"));
+    QDBusConnection logind = bus.connect(QStringLiteral("logind"));
+    QDBusConnection impostor = bus.connect(QStringLiteral("impostor"));
     ASSERT_TRUE(client.isConnected() && logind.isConnected() && impostor.isConnected());
     ASSERT_TRUE(logind.registerService(QString::fromLatin1(LogindSleepWatch::kService)));
 
@@ -174,12 +143,12 @@ TEST_F(PrivateBus, LogindsPrepareForSleepIsHeardFromLogindOnly)
     QSignalSpy resumed(&watch, &NetworkEvents::resumed);
 
     // Another program on the bus sends the same signal: not logind, not heard.
-    impostor.send(prepareForSleep(false));
+    impostor.send(testsupport::PrivateBus::prepareForSleep(false));
     EXPECT_FALSE(resumed.wait(300));
 
-    logind.send(prepareForSleep(true));
+    logind.send(testsupport::PrivateBus::prepareForSleep(true));
     ASSERT_TRUE(sleeping.wait(3000));
-    logind.send(prepareForSleep(false));
+    logind.send(testsupport::PrivateBus::prepareForSleep(false));
     ASSERT_TRUE(resumed.wait(3000));
     EXPECT_EQ(sleeping.count(), 1);
     EXPECT_EQ(resumed.count(), 1);
