@@ -23,6 +23,7 @@ import (
 	"os"
 	"os/signal"
 	"runtime"
+	"runtime/pprof"
 	"syscall"
 
 	"tovana.vn/core/internal/tunnel"
@@ -71,6 +72,18 @@ func run(args []string) int {
 			io.Copy(io.Discard, os.Stdin)
 			cancel()
 		}()
+	}
+	// A CPU profile for tuning, only when asked for; not documented above,
+	// as it is no part of the helper's interface. It ends as soon as the
+	// helper is told to stop, before the slower teardown.
+	if out := os.Getenv("BURROW_CPUPROFILE"); out != "" {
+		if f, err := os.Create(out); err == nil && pprof.StartCPUProfile(f) == nil {
+			go func() {
+				<-ctx.Done()
+				pprof.StopCPUProfile()
+				f.Close()
+			}()
+		}
 	}
 	err = tunnel.Run(ctx, cfg, tunnel.LogTo(os.Stdout, os.Stderr))
 	if err != nil {

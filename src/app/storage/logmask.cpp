@@ -78,7 +78,10 @@ void refreshFromStore(Secrets &s)
 
 const QRegularExpression &urlPattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]{0,15})://([^\s"'<>\]\[{}|\\^`]*(?:\[[0-9A-Fa-f:.]+\][^\s"'<>{}|\\^`]*)?))"));
+    // Everything after "scheme://" up to the next white space: a quote, a
+    // bracket or an angle bracket inside a link's query must not let the
+    // rest of it through.
+    static const QRegularExpression re(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]{0,15})://(\S*))"));
     return re;
 }
 
@@ -145,14 +148,22 @@ struct Rule {
 const std::vector<Rule> &rules()
 {
     static const std::vector<Rule> list = [] {
+        // Credential names: these, and any name ending in key, password,
+        // passwd, token or secret ("privateKey", "accessToken", "adminPassword").
         const QString fieldNames = QStringLiteral(
-            "token|auth_data|authorization|password|passwd|pass|pwd|psk|secret|key|private_?key|public_?key|"
-            "pre_?shared_?key|id|uuid|auth|auth_str|obfs-password|obfs_password|subscribe_url|sudo|hwid|x-hwid");
+            "[A-Za-z0-9_\\-]*(?:key|password|passwd|token|secret)|pass|pwd|psk|private_?key|public_?key|"
+            "pre_?shared_?key|id|uuid|auth|auth_data|auth_str|authorization|obfs-password|obfs_password|"
+            "subscribe_url|sudo|hwid|x-hwid|short_?id|sid|pbk");
         std::vector<Rule> r;
         // "password": "..." in JSON text (quoted strings only: numbers stay).
         r.push_back({QRegularExpression(QStringLiteral(R"re(("(?:%1)"\s*:\s*)"(?:[^"\\]|\\.)*")re").arg(fieldNames),
                                         QRegularExpression::CaseInsensitiveOption),
                      QStringLiteral("\\1\"<masked>\"")});
+        // The same inside a JSON string (\"password\":\"...\"): the value ends
+        // at the first quote escaped once.
+        r.push_back({QRegularExpression(QStringLiteral(R"re((\\"(?:%1)\\"\s*:\s*\\").*?(?<!\\)\\")re").arg(fieldNames),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     QStringLiteral("\\1<masked>\\\"")});
         // password=... outside a URL (inside one the query is already gone).
         r.push_back({QRegularExpression(QStringLiteral(R"(\b(%1)=[^&\s"',;]+)").arg(fieldNames),
                                         QRegularExpression::CaseInsensitiveOption),
@@ -168,22 +179,21 @@ const std::vector<Rule> &rules()
     }();
     return list;
 }
-
 }
 
 QString LogMask::apply(const QString &line)
 {
-    QString out = line;
-    {
-        Secrets &s = secrets();
-        QMutexLocker lock(&s.mutex);
-        refreshFromStore(s);
-        for (const QString &secret : std::as_const(s.all))
-            out.replace(secret, maskedText());
-    }
-    out = maskUrls(out);
+    // Shapes first, known secrets last: a secret replaced inside a link
+    // would cut the link short and let the rest of it through, and nothing
+    // replaced later can bring a secret back.
+    QString out = maskUrls(line);
     for (const Rule &rule : rules())
         out.replace(rule.pattern, rule.replacement);
+    Secrets &s = secrets();
+    QMutexLocker lock(&s.mutex);
+    refreshFromStore(s);
+    for (const QString &secret : std::as_const(s.all))
+        out.replace(secret, maskedText());
     return out;
 }
 

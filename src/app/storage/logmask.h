@@ -7,18 +7,20 @@ namespace tovana {
 
 // The last filter every diagnostic line passes before it is written anywhere
 // (standard error, the in-memory log the log screen shows, copied
-// diagnostics). It replaces
-// - every secret known at this moment: the secrets of the secure store (the
-//   session token, the account password, the administrator password) as the
-//   store holds them, and every text held with Hold (a password while it is
-//   being checked, a test's known values);
+// diagnostics). In this order, it replaces
+// - a URL by its scheme and host (its user, path and query can carry a token
+//   or a link's password), everything up to the next white space counting
+//   as the URL; a link whose "host" is not a host name (vmess:// and other
+//   Base64 bodies) by its scheme alone;
+// - the value of "Bearer ..." and of JSON fields (plain, or escaped inside
+//   a JSON string) and parameters whose name is a credential's, any name
+//   ending in key, password, token or secret among them;
 // - UUID-shaped text (the credentials of vmess/vless links and of the
 //   platform) and 32-or-more hex digits (the hardware identifier is an MD5);
-// - a URL by its scheme and host (its user, path and query can carry a token
-//   or a link's password); a link whose "host" is not a host name (vmess://
-//   and other Base64 bodies) by its scheme alone;
-// - the value of "Bearer ..." and of JSON fields and query parameters whose
-//   name is a credential's.
+// - last, every secret known at this moment: the secrets of the secure store
+//   (the session token, the account password, the administrator password)
+//   as the store holds them, and every text held with Hold (a password while
+//   it is being checked, a test's known values).
 // The fixed prefix of a line ("GetURL Error: ", "Log Desktop: ", ...) never
 // matches any of these and stays as it was. Callable from any thread; the
 // store's secrets are read on the application's thread only (other threads

@@ -84,6 +84,36 @@ TEST_F(LogMaskTest, HeldSecretsAreMaskedWhileHeld)
     EXPECT_EQ(LogMask::apply(QStringLiteral("x pw-one-longer")), QStringLiteral("x pw-one-longer"));
 }
 
+TEST_F(LogMaskTest, NoShapeLetsPartOfASecretThrough)
+{
+    struct Case {
+        const char *gap;
+        QString in;
+        QString out;
+    };
+    const std::vector<Case> cases{
+        {"a known secret inside a link no longer cuts the link short",
+         "link vless://tok-Lan-5e1QQ@203.0.113.9:443?pbk=Zr9Q2kLwXy&sid=5a1f#n end", "link vless://203.0.113.9:443 end"},
+        {"a quote inside a link's query", R"(bad trojan://203.0.113.9:443?sni=a"pbk=Zr9Q2kLwXy x)", "bad trojan://203.0.113.9:443 x"},
+        {"brackets and angle brackets inside a link", "u https://panel.example.vn/s/<T0k>[9]{x}|y^z`w rest",
+         "u https://panel.example.vn rest"},
+        {"names ending in key, password, token or secret",
+         R"({"privateKey":"Wg1k","preSharedKey":"p5k","accessToken":"at","adminPassword":"ap","clientSecret":"cs","port":443})",
+         R"({"privateKey":"<masked>","preSharedKey":"<masked>","accessToken":"<masked>","adminPassword":"<masked>","clientSecret":"<masked>","port":443})"},
+        {"REALITY's secretKey and shortId", R"({"secretKey":"sk9","shortId":"5a1f","serverName":"a.example"})",
+         R"({"secretKey":"<masked>","shortId":"<masked>","serverName":"a.example"})"},
+        {"the same names as parameters", "refresh_token=rt9&apiKey=ak7&page=2", "refresh_token=<masked>&apiKey=<masked>&page=2"},
+        {"JSON escaped inside a JSON string",
+         R"(Log: {"config":"{"password":"p@ss \"w","port":1,"privateKey":"Wg1k"}"})",
+         R"(Log: {"config":"{"password":"<masked>","port":1,"privateKey":"<masked>"}"})"},
+    };
+    LogMask::Hold known(QStringLiteral("tok-Lan-5e1QQ"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.gap);
+        EXPECT_EQ(LogMask::apply(c.in), c.out);
+    }
+}
+
 TEST_F(LogMaskTest, LongestSecretFirstSoThatNoPartIsLeft)
 {
     LogMask::Hold shortOne(QStringLiteral("abcd"));
