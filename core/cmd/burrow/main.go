@@ -33,6 +33,13 @@ import (
 var version = "dev"
 
 func main() {
+	// One thread runs Go code at a time, unless GOMAXPROCS says otherwise:
+	// the relay is a pipeline that needs about half a core at full speed,
+	// and with more threads, waking each other for every few packets
+	// costs more than running in parallel brings.
+	if os.Getenv("GOMAXPROCS") == "" {
+		runtime.GOMAXPROCS(1)
+	}
 	os.Exit(run(os.Args[1:]))
 }
 

@@ -5,11 +5,10 @@ import (
 	"fmt"
 	"net"
 	"net/netip"
+	"os"
 
 	"github.com/vishvananda/netlink"
 	"golang.org/x/sys/unix"
-	"gvisor.dev/gvisor/pkg/tcpip"
-	"gvisor.dev/gvisor/pkg/tcpip/link/fdbased"
 	"gvisor.dev/gvisor/pkg/tcpip/stack"
 )
 
@@ -30,11 +29,12 @@ func ipv4Prefix(a netip.Addr) netip.Prefix {
 	return netip.PrefixFrom(a, 32)
 }
 
-// linuxDevice is a TUN device (IFF_TUN, no packet information, one queue,
-// not persistent: the kernel removes it when its descriptor closes, also
-// when the process is killed).
+// linuxDevice is a TUN device (IFF_TUN, no packet information, a virtio
+// header before each packet, one queue, not persistent: the kernel removes
+// it when its descriptor closes, also when the process is killed).
 type linuxDevice struct {
 	fd   int
+	file *os.File // fd, once the endpoint reads it
 	link netlink.Link
 	ep   stack.LinkEndpoint
 }
@@ -60,17 +60,14 @@ func openDevice(cfg Config, log Log, onFailed func(error)) (device, error) {
 		d.close()
 		return nil, err
 	}
-	d.ep, err = fdbased.New(&fdbased.Options{
-		FDs: []int{fd},
-		MTU: uint32(cfg.MTU),
-		// The kernel hands over packets with their checksums complete.
-		RXChecksumOffload: true,
-		ClosedFunc: func(e tcpip.Error) {
-			if e != nil && onFailed != nil {
-				onFailed(errors.New(e.String()))
-			}
-		},
-	})
+	// Non-blocking, so that the endpoint's reads wait in Go's poller and
+	// stopping can interrupt them.
+	if err := unix.SetNonblock(fd, true); err != nil {
+		d.close()
+		return nil, &DeviceError{Name: cfg.Name, Err: err}
+	}
+	d.file = os.NewFile(uintptr(fd), tunPath)
+	d.ep, err = newVnetEndpoint(d.file, uint32(cfg.MTU), onFailed)
 	if err != nil {
 		d.close()
 		return nil, &DeviceError{Name: cfg.Name, Err: err}
@@ -80,16 +77,22 @@ func openDevice(cfg Config, log Log, onFailed func(error)) (device, error) {
 
 // create makes the device. IFF_TUN_EXCL: a device of that name must not
 // exist yet, so burrow never takes over one it did not make (and that
-// would outlive it).
+// would outlive it). IFF_VNET_HDR: each packet comes with a header that
+// lets both sides leave transport checksums unfinished (see
+// checksumOffload).
 func (d *linuxDevice) create(cfg Config) error {
 	ifr, err := unix.NewIfreq(cfg.Name)
 	if err != nil {
 		return &DeviceError{Name: cfg.Name, Err: err}
 	}
-	ifr.SetUint16(unix.IFF_TUN | unix.IFF_NO_PI | unix.IFF_TUN_EXCL)
+	ifr.SetUint16(unix.IFF_TUN | unix.IFF_NO_PI | unix.IFF_TUN_EXCL | unix.IFF_VNET_HDR)
 	err = unix.IoctlIfreq(d.fd, unix.TUNSETIFF, ifr)
 	switch {
 	case err == nil:
+		// The system may then hand over TCP and UDP packets with their
+		// checksums unfinished: the stack does not check them. Without
+		// it, the system finishes them; no harm done.
+		unix.IoctlSetInt(d.fd, unix.TUNSETOFFLOAD, unix.TUN_F_CSUM)
 		return nil
 	case errors.Is(err, unix.EPERM), errors.Is(err, unix.EACCES):
 		return &DeviceError{Trouble: DeviceNoPermission, Name: cfg.Name, Err: err}
@@ -161,7 +164,11 @@ func (d *linuxDevice) up() error {
 func (d *linuxDevice) endpoint() stack.LinkEndpoint { return d.ep }
 
 func (d *linuxDevice) close() {
-	if d.fd >= 0 {
+	switch {
+	case d.file != nil:
+		d.file.Close()
+		d.file, d.fd = nil, -1
+	case d.fd >= 0:
 		unix.Close(d.fd)
 		d.fd = -1
 	}

@@ -79,7 +79,7 @@ func questionServer(t *testing.T) int {
 	}
 	t.Cleanup(func() { c.Close() })
 	go func() {
-		buf := make([]byte, 2048)
+		buf := make([]byte, 1<<16)
 		for {
 			n, from, err := c.ReadFromUDPAddrPort(buf)
 			if err != nil {
@@ -221,6 +221,52 @@ func TestTunnelRelaysThroughSOCKS(t *testing.T) {
 		}
 		if n := socks.count("associate") - before; n != 1 {
 			t.Errorf("%d UDP ASSOCIATE sessions for one flow, want 1", n)
+		}
+	})
+
+	t.Run("bulk", func(t *testing.T) {
+		// Large segments both ways, their checksums left to the system.
+		sent := make([]byte, 6<<20)
+		for i := range sent {
+			sent[i] = 'a' + byte(i%26+i/4099)%26
+		}
+		for _, host := range hosts {
+			c, err := dialer.Dial("tcp", hostPort(host, shoutPort))
+			if err != nil {
+				t.Fatal(err)
+			}
+			c.SetDeadline(time.Now().Add(30 * time.Second))
+			go func() {
+				c.Write(sent)
+				c.(*net.TCPConn).CloseWrite()
+			}()
+			got, err := io.ReadAll(c)
+			c.Close()
+			if err != nil || !bytes.Equal(got, bytes.ToUpper(sent)) {
+				t.Errorf("%s: %d bytes back (%v), want the %d sent in upper case", host, len(got), err, len(sent))
+			}
+		}
+	})
+
+	t.Run("udp in fragments", func(t *testing.T) {
+		// Datagrams larger than the MTU, both ways: the system puts the
+		// answer together only if its checksum is right.
+		question := "Q:" + strings.Repeat("fragments", 2000)
+		for _, host := range hosts {
+			c, err := net.Dial("udp", hostPort(host, questionPort))
+			if err != nil {
+				t.Fatal(err)
+			}
+			c.SetDeadline(time.Now().Add(10 * time.Second))
+			if _, err := c.Write([]byte(question)); err != nil {
+				t.Fatal(err)
+			}
+			buf := make([]byte, 1<<16)
+			n, err := c.Read(buf)
+			c.Close()
+			if want := "A:" + question[2:]; err != nil || string(buf[:n]) != want {
+				t.Errorf("%s: answer of %d bytes, %v; want %d bytes", host, n, err, len(want))
+			}
 		}
 	})
 
