@@ -69,7 +69,7 @@ measure() {
     ip netns exec "$C" env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
         SSL_CERT_FILE="$pki/root.pem" TOVANA_CONNECTIVITY_CHECK_URL="$url" \
-        "$build/bin/tovana-cli" connect --mode proxy --health-interval 10 "$link" >"$out" 2>&1 &
+        "$build/bin/tovana-cli" --verbose connect --mode proxy --health-interval 10 "$link" >"$out" 2>&1 &
     client_pid=$!
     until_true 300 grep -q "^listening:" "$out" || { echo "probecost: the client did not connect"; tail -20 "$out"; exit 1; }
     probes_before="$(grep -c "Health probe" "$out")"

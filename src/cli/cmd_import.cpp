@@ -1,8 +1,11 @@
-// tovana-cli import [--password TEXT] FILE: undoes the node-list layers of the
-// payload in FILE (- for standard input) as an import does, and prints the
-// servers it yields as a JSON array, without storing anything. TEXT replaces
-// the built-in payload password. Exit code 0 when the payload was read (the
-// array may be empty), 2 for a usage or read error.
+// tovana-cli import [--password-stdin | --password TEXT] FILE: undoes the
+// node-list layers of the payload in FILE (- for standard input) as an import
+// does, and prints the servers it yields as a JSON array, without storing
+// anything. The payload password replaces the built-in one; it comes from the
+// first line of standard input (--password-stdin), from
+// TOVANA_IMPORT_PASSWORD, or (seen by every user of the machine in the
+// process list, so warned about) from --password. Exit code 0 when the
+// payload was read (the array may be empty), 2 for a usage or read error.
 #include "command.h"
 
 #include "account/encodeutil.h"
@@ -12,15 +15,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <iterator>
 #include <optional>
 
 namespace {
 
-const char *const kUsage = "usage: tovana-cli import [--password TEXT] FILE\n"
-                           "  FILE: a node-list payload (plain, Base64, encrypted or hidden text), or - for stdin\n";
+const char *const kUsage =
+    "usage: tovana-cli import [--password-stdin | --password TEXT] FILE\n"
+    "  FILE: a node-list payload (plain, Base64, encrypted or hidden text), or - for stdin\n"
+    "  The payload password: the first line of stdin (--password-stdin), else $TOVANA_IMPORT_PASSWORD,\n"
+    "  else --password TEXT (visible to other users in the process list).\n";
 
 // The same ceiling as a downloaded node list.
 const std::size_t kMaxPayload = std::size_t(tovana::HttpUtils::Options{}.maxBodyBytes);
@@ -49,9 +57,14 @@ int runImport(const tovana::cli::Args &args)
 {
     std::optional<std::string> password;
     std::optional<std::string> path;
+    bool passwordFromStdin = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--password" && i + 1 < args.size() && !password) {
+        if (args[i] == "--password" && i + 1 < args.size() && !password && !passwordFromStdin) {
             password = args[++i];
+            std::cerr << "warning: a password on the command line is visible to other users; use --password-stdin "
+                         "or TOVANA_IMPORT_PASSWORD\n";
+        } else if (args[i] == "--password-stdin" && !password && !passwordFromStdin) {
+            passwordFromStdin = true;
         } else if (!path && (args[i] == "-" || args[i].rfind("--", 0) != 0)) {
             path = args[i];
         } else {
@@ -59,9 +72,19 @@ int runImport(const tovana::cli::Args &args)
             return 2;
         }
     }
-    if (!path) {
+    if (!path || (passwordFromStdin && *path == "-")) {
         std::cerr << kUsage;
         return 2;
+    }
+    if (passwordFromStdin) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        password = line;
+    } else if (!password) {
+        if (const char *fromEnvironment = std::getenv("TOVANA_IMPORT_PASSWORD"); fromEnvironment && *fromEnvironment)
+            password = std::string(fromEnvironment);
     }
     const auto payload = readPayload(*path);
     if (!payload)

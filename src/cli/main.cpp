@@ -3,6 +3,7 @@
 #include "command.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <iostream>
@@ -49,7 +50,8 @@ int runLoop(std::function<QCoro::Task<int>()> body)
 
 static void printUsage()
 {
-    std::cerr << "usage: tovana-cli COMMAND [ARGS...]\n\ncommands:\n";
+    std::cerr << "usage: tovana-cli [--verbose] COMMAND [ARGS...]\n"
+                 "  --verbose: also print the program's log lines (on standard error)\n\ncommands:\n";
     for (const auto &c : tovana::cli::registry())
         std::cerr << "  tovana-cli " << c.usage << '\n';
 }
@@ -62,12 +64,24 @@ int main(int argc, char *argv[])
         printUsage();
         return 2;
     }
-    const std::string name = argv[1];
+    // --verbose, before the command.
+    int command = 1;
+    while (command < argc && std::string(argv[command]) == "--verbose")
+        ++command;
+    const bool verbose = command > 1;
+    if (command >= argc) {
+        printUsage();
+        return 2;
+    }
+    const std::string name = argv[command];
     if (name == "-h" || name == "--help" || name == "help") {
         printUsage();
         return 0;
     }
-    tovana::cli::Args args(argv + 2, argv + argc);
+    tovana::cli::Args args(argv + command + 1, argv + argc);
+    // Log lines only when asked for: the results are what a command prints.
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("tovana.*.debug=false\ntovana.*.info=false"));
     for (const auto &c : tovana::cli::registry()) {
         if (c.name == name)
             return c.handler(args);

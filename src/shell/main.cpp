@@ -1,5 +1,6 @@
 #include "plugins.h"
 #include "frame/logring.h"
+#include "frame/shutdownlimit.h"
 #include "trayicon.h"
 #include "storage/settings.h"
 #include "ui/appentry.h"
@@ -102,7 +103,6 @@ void closeWindowsAfter(int ms)
 // the system proxy or TUN mode, forget the stored administrator password,
 // then leave the event loop. Once only, and bounded: should the stop hang,
 // the program leaves anyway.
-constexpr int kShutdownLimitMs = 15000;
 
 void quitCleanly()
 {
@@ -110,7 +110,7 @@ void quitCleanly()
     if (quitting)
         return;
     quitting = true;
-    QTimer::singleShot(kShutdownLimitMs, qApp, [] {
+    QTimer::singleShot(tovana::kProgramShutdownLimit, qApp, [] {
         std::fprintf(stderr, "Tovana: the shutdown did not finish in time; leaving\n");
         QCoreApplication::exit(1);
     });

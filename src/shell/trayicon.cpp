@@ -82,19 +82,34 @@ TrayIcon::~TrayIcon()
         m_model->setNotificationSink(nullptr);
 }
 
+namespace {
+
+// Tooltips and notification bodies are plain text; the Linux desktops read
+// them as markup, so there they are escaped.
+QString plain(const QString &text)
+{
+#ifdef Q_OS_LINUX
+    return TrayModel::markupSafe(text);
+#else
+    return text;
+#endif
+}
+
+}
+
 void TrayIcon::notify(const QString &title, const QString &body)
 {
     if (QSystemTrayIcon::supportsMessages())
-        m_icon.showMessage(title, body, iconFor(m_model->iconState()));
+        m_icon.showMessage(title, plain(body), iconFor(m_model->iconState()));
 }
 
 void TrayIcon::refresh()
 {
-    m_status->setText(m_model->statusLine());
-    m_location->setText(m_model->locationLine());
+    m_status->setText(TrayModel::menuText(m_model->statusLine()));
+    m_location->setText(TrayModel::menuText(m_model->locationLine()));
     m_toggle->setText(m_model->toggleText());
     m_toggle->setEnabled(m_model->toggleEnabled());
-    m_icon.setToolTip(m_model->toolTip());
+    m_icon.setToolTip(plain(m_model->toolTip()));
     m_icon.setIcon(iconFor(m_model->iconState()));
 }
 

@@ -21,6 +21,7 @@
 #include <csignal>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
+#include <unistd.h>
 #endif
 
 namespace tovanademo {
@@ -253,7 +254,13 @@ bool DemoPeers::startPeer(const QString &program, const QStringList &arguments, 
     process->setStandardOutputFile(logFile, QIODevice::Append);
 #ifdef Q_OS_LINUX
     // Ends with this process even when this one is killed outright.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Its parent may have died before the signal was asked for.
+        if (::getppid() != parent)
+            ::raise(SIGTERM);
+    });
 #endif
     process->start();
     if (!process->waitForStarted(5000)) {

@@ -8,6 +8,8 @@
 // panel configured, PROGRAM runs alone.
 #include "demopeers.h"
 
+#include "frame/shutdownlimit.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -103,8 +105,15 @@ int main(int argc, char *argv[])
     child.setInputChannelMode(QProcess::ForwardedInputChannel);
     child.setProcessEnvironment(peers.programEnvironment(QProcessEnvironment::systemEnvironment()));
 #ifdef Q_OS_LINUX
-    // Should this process be killed outright, the program still quits cleanly.
-    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Should this process be killed outright, the program still quits
+    // cleanly; had it died before the child got here, the signal would never
+    // come, so the child checks that its parent is still this process.
+    const pid_t parent = ::getpid();
+    child.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::raise(SIGTERM);
+    });
 #endif
 
     int exitCode = 0;
@@ -125,7 +134,8 @@ int main(int argc, char *argv[])
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     QTimer killTimer;
     killTimer.setSingleShot(true);
-    killTimer.setInterval(15000);
+    // The program's own quit gets all of its time, and some to spare.
+    killTimer.setInterval(tovana::kProgramShutdownLimit + std::chrono::seconds(10));
     QObject::connect(&killTimer, &QTimer::timeout, &child, &QProcess::kill);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         char byte = 0;

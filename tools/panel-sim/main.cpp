@@ -1,6 +1,7 @@
 // panel-sim: a stand-in for the account panel, for tests and demos. Listens on
 // 127.0.0.1 only. Usage: panel-sim [--port N] [--config FILE] [--exit-with-parent]
-// Prints "PANEL_SIM_PORT=<port>" on its first line once it listens. With
+// Prints "PANEL_SIM_TOKEN=<token>" (what the control endpoints require in
+// X-Sim-Token) and "PANEL_SIM_PORT=<port>" on its first lines once it listens. With
 // --exit-with-parent it ends when its standard input reaches end of file, so
 // a test that dies never leaves it behind.
 #include "panelserver.h"
@@ -64,7 +65,8 @@ int main(int argc, char *argv[])
             std::cerr << "panel-sim: cannot listen on 127.0.0.1:" << port << '\n';
             return 1;
         }
-        std::cout << "PANEL_SIM_PORT=" << bound << std::endl;
+        // The token first: whoever reads the port has it already.
+        std::cout << "PANEL_SIM_TOKEN=" << server.controlToken() << '\n' << "PANEL_SIM_PORT=" << bound << std::endl;
         std::unique_ptr<QSocketNotifier> parentWatch;
         if (exitWithParent) {
             parentWatch = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);

@@ -1,5 +1,7 @@
 #include "panelserver.h"
 
+#include <QRandomGenerator>
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -62,6 +64,9 @@ PanelServer::PanelServer(json config, QObject *parent)
     , _initialConfig(config)
     , _model(std::make_unique<PanelModel>(std::move(config)))
 {
+    QByteArray random(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    _controlToken = random.toHex().toStdString();
     if (_initialConfig.contains("faults")) {
         for (const auto &f : _initialConfig["faults"])
             _faults.add(Fault::fromJson(f));
@@ -75,6 +80,20 @@ quint16 PanelServer::start(quint16 port)
     return _port;
 }
 
+bool PanelServer::controlAllowed(const Request &request) const
+{
+    const auto host = request.headers.find("host");
+    const auto token = request.headers.find("x-sim-token");
+    if (host == request.headers.end() || token == request.headers.end() || token->second != _controlToken)
+        return false;
+    const std::string port = ":" + std::to_string(_port);
+    for (const std::string name : {"127.0.0.1", "localhost", "[::1]"}) {
+        if (host->second == name || host->second == name + port)
+            return true;
+    }
+    return false;
+}
+
 void PanelServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     answer(request, socket, messageReply(404, "Not Found"));
@@ -84,7 +103,7 @@ bool PanelServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
 {
     Request r = toRequest(request);
     if (r.path.rfind("_sim/", 0) == 0) {
-        answer(request, socket, control(r));
+        answer(request, socket, controlAllowed(r) ? control(r) : messageReply(403, "Forbidden"));
         return true;
     }
 

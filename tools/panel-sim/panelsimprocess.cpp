@@ -64,8 +64,11 @@ bool PanelSimProcess::start(const nlohmann::ordered_json &config, std::chrono::m
         if (end > at) {
             bool ok = false;
             const uint port = out.mid(at + 15, end - at - 15).trimmed().toUInt(&ok);
-            if (ok && port > 0 && port < 65536) {
+            const qsizetype tokenAt = out.indexOf("PANEL_SIM_TOKEN=");
+            const qsizetype tokenEnd = tokenAt < 0 ? -1 : out.indexOf('\n', tokenAt);
+            if (ok && port > 0 && port < 65536 && tokenEnd > tokenAt) {
                 _port = quint16(port);
+                _token = out.mid(tokenAt + 16, tokenEnd - tokenAt - 16).trimmed().toStdString();
                 return true;
             }
             break;
@@ -147,7 +150,7 @@ PanelSimProcess::Answer PanelSimProcess::request(const std::string &method, cons
 nlohmann::ordered_json PanelSimProcess::controlJson(const std::string &method, const std::string &path,
                                                     const std::string &body) const
 {
-    const Answer a = request(method, path, body);
+    const Answer a = request(method, path, body, {"X-Sim-Token: " + _token});
     if (a.status != 200)
         throw std::runtime_error("panel-sim refused " + path + ": " + std::to_string(a.status) + " " + a.body);
     return nlohmann::ordered_json::parse(a.body);

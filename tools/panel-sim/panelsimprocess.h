@@ -35,6 +35,8 @@ public:
     bool isRunning() const;
 
     quint16 port() const { return _port; }
+    // What the control endpoints require in X-Sim-Token (sent by the calls below).
+    const std::string &controlToken() const { return _token; }
     // "http://127.0.0.1:PORT"
     QString baseUrl() const;
     QString error() const { return _error; }
@@ -67,6 +69,8 @@ private:
     std::unique_ptr<QProcess> _process;
     QTemporaryDir _dir;
     quint16 _port = 0;
+    // What the control endpoints require (X-Sim-Token), as the simulator told it.
+    std::string _token;
     QString _error;
 };
 

@@ -21,6 +21,7 @@
 #include "frame/navigatorutil.h"
 #include "frame/s.h"
 #include "storage/appconfig.h"
+#include "storage/logmask.h"
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 
@@ -755,10 +756,28 @@ void ConnectionController::_onLog(const QString &line)
     qCDebug(lcEngine).noquote() << QStringLiteral("Log Desktop: ") + line;
     const QString lower = line.toLower();
     if ((lower.contains(QStringLiteral("error")) || lower.contains(QStringLiteral("failed"))) && isShown()) {
+        const QString shown = coreRefusalText(line);
         if (_isConnecting)
-            _noteConnectFailure(line);
-        _toast(line, ToastType::err);
+            _noteConnectFailure(shown);
+        _toast(shown, ToastType::err);
     }
+}
+
+QString ConnectionController::coreRefusalText(const QString &line)
+{
+    static const QString refused = QStringLiteral("StartCore failed: ");
+    if (!line.startsWith(refused))
+        return line;
+    // The core's own words quote the configuration: only a short, masked
+    // part of them goes after a fixed sentence, the innermost cause of its
+    // chain ("building outbound > building stream settings > cause").
+    constexpr qsizetype kLongest = 120;
+    const QString words = line.mid(refused.size()).simplified();
+    const qsizetype innermost = words.lastIndexOf(QStringLiteral(" > "));
+    QString reason = LogMask::apply(innermost >= 0 ? words.mid(innermost + 3) : words);
+    if (reason.size() > kLongest)
+        reason = reason.left(kLongest - 1) + QChar(0x2026);
+    return reason.isEmpty() ? S::of().coreRefused() : S::of().coreRefused() + QStringLiteral(" (") + reason + u')';
 }
 
 void ConnectionController::_onStatus(const V2rayStatus &raw)
@@ -1064,8 +1083,9 @@ void ConnectionController::_toast(const QString &text, ToastType type, std::chro
 {
     if (!isShown())
         return;
+    // Toasts say what the log says, masked the same way.
     if (Toaster *t = toaster())
-        t->showToast(text, type, duration, maxLines);
+        t->showToast(LogMask::apply(text), type, duration, maxLines);
 }
 
 Toaster *ConnectionController::toaster() const

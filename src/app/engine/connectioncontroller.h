@@ -182,6 +182,10 @@ public:
 
     const V2RayStatus &v2rayStatus() const { return _v2rayStatus; }
     ConnectionHealth::State health() const;
+    // What a log line shows in a toast: a core's refusal of the
+    // configuration as a fixed sentence with a short, masked part of the
+    // core's words; any other line as it is.
+    static QString coreRefusalText(const QString &line);
     QString state() const { return _v2rayStatus.state; }
     QString duration() const { return _v2rayStatus.duration; }
     qint64 upload() const { return _v2rayStatus.upload; }

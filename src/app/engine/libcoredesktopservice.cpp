@@ -317,6 +317,9 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
     m_lastLoss = Loss::none;
     m_connectedUp = false;
     m_connectionType = type;
+    m_configSecrets.clear();
+    for (const QString &secret : LogMask::credentialsIn(configJson))
+        m_configSecrets.push_back(std::make_unique<LogMask::Hold>(secret));
     m_startClock.restart();
     bool coreStarted = false;
     std::optional<QString> failure;
@@ -651,6 +654,7 @@ QCoro::Task<void> LibcoreDesktopService::stopVPN()
     _stopTrafficPolling();
     _report(ConnectionState::disconnected);
     _log(QStringLiteral("VPN stopped"));
+    m_configSecrets.clear();
 }
 
 QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limit)

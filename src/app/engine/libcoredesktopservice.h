@@ -2,6 +2,7 @@
 
 #include "engine/connectiontype.h"
 #include "engine/v2rayrawstatus.h"
+#include "storage/logmask.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QTcpSocket;
 class QTimer;
@@ -217,6 +219,9 @@ private:
     QStringList m_bypassIps;
     // What the running core was started with, for restartCore().
     QString m_coreConfig;
+    // The configuration's passwords, ids and keys, masked in every line
+    // (log, toast, notification) from its start until the next start or stop.
+    std::vector<std::unique_ptr<LogMask::Hold>> m_configSecrets;
     // The totals of cores replaced by restartCore() (download, upload).
     std::pair<qint64, qint64> m_trafficBase{0, 0};
     // Cleared when the service is destroyed; coroutines check it after every await.

@@ -37,6 +37,7 @@
     X(content3, "Connect with a single tap", "Kết nối chỉ với một chạm", "一键连接") \
     X(continueDeleteAccount, "Continue deleting the account", "Tiếp tục xóa tài khoản", "继续删除账户") \
     X(continueTitle, "Continue", "Tiếp tục", "继续") \
+    X(coreRefused, "The connection could not start: the server's configuration was refused", "Không thể kết nối: cấu hình của máy chủ bị từ chối", "无法连接：服务器配置被拒绝") \
     X(createAccount, "Create Account", "Tạo tài khoản", "创建账户") \
     X(dashboard, "Dashboard", "Bảng điều khiển", "仪表盘") \
     X(dataServerInvalid, "Server data is invalid", "Dữ liệu máy chủ không hợp lệ", "服务器数据无效") \

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
@@ -145,15 +148,45 @@ struct Rule {
     QString replacement;
 };
 
+// Credential names: these, and any name ending in key, password, passwd,
+// token or secret ("privateKey", "accessToken", "adminPassword").
+const QString &fieldNames()
+{
+    static const QString names = QStringLiteral(
+        "[A-Za-z0-9_\\-]*(?:key|password|passwd|token|secret)|pass|pwd|psk|private_?key|public_?key|"
+        "pre_?shared_?key|id|uuid|auth|auth_data|auth_str|authorization|obfs-password|obfs_password|"
+        "subscribe_url|sudo|hwid|x-hwid|short_?id|sid|pbk");
+    return names;
+}
+
+void collectCredentials(const QJsonValue &value, bool named, QStringList &out, int depth)
+{
+    static const QRegularExpression credential(QStringLiteral("^(?:%1)$").arg(fieldNames()),
+                                               QRegularExpression::CaseInsensitiveOption);
+    // A public key names nothing secret, and is what a refusal is about.
+    static const QRegularExpression publicKey(QStringLiteral("^(?:public_?key|pbk)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (depth > 64)
+        return;
+    if (value.isString()) {
+        if (named && value.toString().size() >= kShortestSecret && !out.contains(value.toString()))
+            out << value.toString();
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collectCredentials(item, named, out, depth + 1);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectCredentials(it.value(),
+                               credential.match(it.key()).hasMatch() && !publicKey.match(it.key()).hasMatch(), out,
+                               depth + 1);
+    }
+}
+
 const std::vector<Rule> &rules()
 {
     static const std::vector<Rule> list = [] {
-        // Credential names: these, and any name ending in key, password,
-        // passwd, token or secret ("privateKey", "accessToken", "adminPassword").
-        const QString fieldNames = QStringLiteral(
-            "[A-Za-z0-9_\\-]*(?:key|password|passwd|token|secret)|pass|pwd|psk|private_?key|public_?key|"
-            "pre_?shared_?key|id|uuid|auth|auth_data|auth_str|authorization|obfs-password|obfs_password|"
-            "subscribe_url|sudo|hwid|x-hwid|short_?id|sid|pbk");
+        const QString &fieldNames = tovana::fieldNames();
         std::vector<Rule> r;
         // "password": "..." in JSON text (quoted strings only: numbers stay).
         r.push_back({QRegularExpression(QStringLiteral(R"re(("(?:%1)"\s*:\s*)"(?:[^"\\]|\\.)*")re").arg(fieldNames),
@@ -194,6 +227,17 @@ QString LogMask::apply(const QString &line)
     refreshFromStore(s);
     for (const QString &secret : std::as_const(s.all))
         out.replace(secret, maskedText());
+    return out;
+}
+
+QStringList LogMask::credentialsIn(const QString &jsonText)
+{
+    QStringList out;
+    const QJsonDocument document = QJsonDocument::fromJson(jsonText.toUtf8());
+    if (document.isObject())
+        collectCredentials(document.object(), false, out, 0);
+    else if (document.isArray())
+        collectCredentials(document.array(), false, out, 0);
     return out;
 }
 

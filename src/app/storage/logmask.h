@@ -44,6 +44,12 @@ public:
         QString m_secret;
     };
 
+    // The values of credential-named fields anywhere in a JSON text (the
+    // passwords, ids and private keys of a core configuration; public keys
+    // are no secrets), each once: what to hold while that text is in use.
+    // Nothing for text that is not JSON.
+    static QStringList credentialsIn(const QString &jsonText);
+
     // The secrets held now (Hold plus the store's), longest first. For tests.
     static QStringList knownSecrets();
 };

@@ -94,11 +94,43 @@ QString XdgAutostart::program() const
 {
     if (!m_program.isEmpty())
         return m_program;
-    // Inside an AppImage the running file is in a mount that ends with it.
-    const QString image = qEnvironmentVariable("APPIMAGE");
-    if (!image.isEmpty() && QDir::isAbsolutePath(image))
-        return image;
-    return QCoreApplication::applicationFilePath();
+    return programFor(QCoreApplication::applicationFilePath(), qEnvironmentVariable("APPIMAGE"),
+                      qEnvironmentVariable("APPDIR"));
+}
+
+QString XdgAutostart::programFor(const QString &running, const QString &appImage, const QString &appDir)
+{
+    // Inside an AppImage the running file is in a mount that ends with it:
+    // the image is what starts it again.
+    if (appImage.isEmpty() || !QDir::isAbsolutePath(appImage) || appDir.isEmpty() || !QDir::isAbsolutePath(appDir))
+        return running;
+    const QString mount = QDir::cleanPath(appDir) + u'/';
+    return QDir::cleanPath(running).startsWith(mount) ? QDir::cleanPath(appImage) : running;
+}
+
+QStringList XdgAutostart::systemEntryPaths() const
+{
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/etc/xdg");
+    QStringList found;
+    for (const QString &dir : dirs.split(u':', Qt::SkipEmptyParts)) {
+        // XDG base directories: relative entries are ignored.
+        if (!QDir::isAbsolutePath(dir))
+            continue;
+        const QString path = QDir::cleanPath(dir + QStringLiteral("/autostart/tovana.desktop"));
+        if (QFileInfo::exists(path) && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
+QString XdgAutostart::hiddenEntry()
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Tovana\n"
+                          "Hidden=true\n");
 }
 
 std::optional<QString> XdgAutostart::execValue(const QString &program, const QStringList &arguments)
@@ -143,8 +175,15 @@ bool XdgAutostart::entryActive(const QString &text)
 bool XdgAutostart::isEnabled() const
 {
     QFile file(entryPath());
-    if (!file.exists())
+    if (!file.exists()) {
+        // No entry of ours: one installed for every user still starts it.
+        for (const QString &path : systemEntryPaths()) {
+            QFile system(path);
+            if (system.open(QIODevice::ReadOnly) && entryActive(QString::fromUtf8(system.read(64 * 1024))))
+                return true;
+        }
         return false;
+    }
     // A file we cannot read is still there: it counts as registered.
     if (!file.open(QIODevice::ReadOnly))
         return true;
@@ -185,6 +224,19 @@ bool XdgAutostart::enable(bool hidden)
 bool XdgAutostart::disable()
 {
     m_error.clear();
+    if (!systemEntryPaths().isEmpty()) {
+        // Removing ours would let the system's entry start the program.
+        const QString path = entryPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(hiddenEntry().toUtf8());
+            if (file.commit())
+                return true;
+        }
+        m_error = file.errorString();
+        return false;
+    }
     QFile file(entryPath());
     if (!file.exists() || file.remove())
         return true;

@@ -39,7 +39,9 @@ inline constexpr char kStartHiddenArgument[] = "--hidden";
 
 // The XDG autostart entry `tovana.desktop` in `$XDG_CONFIG_HOME/autostart`
 // (~/.config/autostart when the variable is unset, empty or not absolute).
-// Its Exec line runs the program by its absolute path.
+// Its Exec line runs the program by its absolute path. The user's entry
+// overrides a system-wide one of the same name: turning autostart off while
+// one exists writes an entry with Hidden=true instead of removing ours.
 class XdgAutostart : public LoginItem {
 public:
     // `program`: the file to run (empty: the running program; inside an
@@ -54,6 +56,19 @@ public:
 
     QString entryPath() const;
     QString program() const;
+    // Entries of the same name that the system installs for every user
+    // (autostart/tovana.desktop under each of $XDG_CONFIG_DIRS, /etc/xdg
+    // when unset), the ones that exist.
+    QStringList systemEntryPaths() const;
+
+    // The file an autostart entry runs: `appImage` ($APPIMAGE) only when the
+    // running file lies inside `appDir` ($APPDIR, the image's mount), so that
+    // an inherited or planted variable cannot name another program;
+    // otherwise the running file.
+    static QString programFor(const QString &running, const QString &appImage, const QString &appDir);
+    // What the user's entry says when a system-wide entry would start the
+    // program anyway: not at login.
+    static QString hiddenEntry();
 
     // The entry's text for `program` (an absolute path).
     static QString desktopEntry(const QString &program, bool hidden);

@@ -1,5 +1,7 @@
 #include "ui/notifier.h"
 
+#include "storage/logmask.h"
+
 #include "engine/connectionhealth.h"
 #include "frame/s.h"
 #include "ui/messagecatalogue.h"
@@ -126,8 +128,11 @@ void Notifier::send(const QString &title, const QString &body)
 {
     if (!m_sink)
         return;
-    m_sink->notify(title, body);
-    emit notified(title, body);
+    // A notification stays on the desktop (and in its history): masked as the log.
+    const QString maskedTitle = LogMask::apply(title);
+    const QString maskedBody = LogMask::apply(body);
+    m_sink->notify(maskedTitle, maskedBody);
+    emit notified(maskedTitle, maskedBody);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "ui/qmltoaster.h"
 
+#include "storage/logmask.h"
+
 namespace tovana {
 
 QmlToaster::QmlToaster(QObject *parent)
@@ -13,7 +15,9 @@ void QmlToaster::showToast(const QString &text, ToastType type, std::chrono::mil
     const Kind kind = type == ToastType::err ? Err : type == ToastType::success ? Success : Info;
     const int lines = maxLines.value_or(kind == Err ? 3 : 1);
     emit dismissRequested();
-    emit showRequested(text, kind, int(duration.count()), lines);
+    // Whatever a toast quotes (a server's words, a path, a link) is masked
+    // as the log masks it.
+    emit showRequested(LogMask::apply(text), kind, int(duration.count()), lines);
 }
 
 void QmlToaster::dismiss()

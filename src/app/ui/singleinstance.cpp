@@ -4,8 +4,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovana {
@@ -13,6 +16,8 @@ namespace tovana {
 namespace {
 
 constexpr int kAnswerMs = 2000;
+// A request is one short line; anything longer is not a copy of ours.
+constexpr qint64 kLongestRequest = 64;
 const QByteArray kShow = QByteArrayLiteral("show\n");
 const QByteArray kShown = QByteArrayLiteral("shown\n");
 
@@ -23,11 +28,38 @@ SingleInstance::SingleInstance(QString name, QString directory, QObject *parent)
     , _name(name.isEmpty() ? QStringLiteral("tovana-%1").arg(::getuid()) : std::move(name))
     , _directory(std::move(directory))
 {
-    if (_directory.isEmpty()) {
-        _directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (_directory.isEmpty())
-            _directory = QDir::tempPath();
-    }
+    const std::optional<QString> folder = _directory.isEmpty()
+        ? privateFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                        QDir(QDir::tempPath()).filePath(QStringLiteral("tovana-%1").arg(::getuid())))
+        : privateFolder(_directory, QString());
+    _directory = folder.value_or(QString());
+}
+
+bool SingleInstance::isPrivateFolder(const QString &path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+std::optional<QString> SingleInstance::privateFolder(const QString &preferred, const QString &fallback)
+{
+    if (isPrivateFolder(preferred))
+        return preferred;
+    if (fallback.isEmpty())
+        return std::nullopt;
+    const QByteArray path = QFile::encodeName(fallback);
+    ::mkdir(path.constData(), 0700);
+    struct stat info {};
+    // A folder of ours left with wider access is closed again; anything else
+    // (a link, another user's folder) is left alone and not used.
+    if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700);
+    if (isPrivateFolder(fallback))
+        return fallback;
+    return std::nullopt;
 }
 
 SingleInstance::~SingleInstance()
@@ -48,11 +80,16 @@ QString SingleInstance::serverName() const
 
 SingleInstance::Outcome SingleInstance::acquire()
 {
-    QDir().mkpath(_directory);
+    if (_directory.isEmpty()) {
+        qWarning("Tovana: no private folder for the single-instance lock; running without it (a second copy "
+                 "will not find this one)");
+        return Outcome::Primary;
+    }
     _lock = std::make_unique<QLockFile>(lockPath());
     // A lock whose process is gone is stale at once; a live holder keeps it.
     _lock->setStaleLockTime(0);
     if (_lock->tryLock(0)) {
+        _locked = true;
         QLocalServer::removeServer(serverName());
         _server = new QLocalServer(this);
         _server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -62,9 +99,19 @@ SingleInstance::Outcome SingleInstance::acquire()
         connect(_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *socket = _server->nextPendingConnection()) {
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                // A caller that says nothing, or too much, is let go.
+                auto *deadline = new QTimer(socket);
+                deadline->setSingleShot(true);
+                connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
+                deadline->start(kAnswerMs);
                 connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                    if (!socket->canReadLine())
+                    if (!socket->canReadLine()) {
+                        if (socket->bytesAvailable() > kLongestRequest) {
+                            socket->abort();
+                            socket->deleteLater();
+                        }
                         return;
+                    }
                     if (socket->readLine() == kShow) {
                         // The window comes forward before the other copy hears so.
                         emit showRequested();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -27,7 +28,9 @@ public:
     };
 
     // `name` tells runs apart (one per user by default); `directory` holds the
-    // lock file and the socket (the user's runtime folder by default).
+    // lock file and the socket (the user's runtime folder by default). The
+    // folder must be private (see privateFolder()); without one the program
+    // runs without the lock and says so in the log.
     explicit SingleInstance(QString name = {}, QString directory = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
@@ -36,6 +39,16 @@ public:
     QString error() const { return _error; }
     QString lockPath() const;
     QString serverName() const;
+
+    // Whether acquire() took the lock (false: no private folder was found).
+    bool locked() const { return _locked; }
+
+    // Where the lock and the socket may go: `preferred` when it is a folder
+    // (not a link) owned by this user with no access for anyone else;
+    // otherwise `fallback`, made so (mode 0700) and checked the same way;
+    // otherwise nothing. Never a folder others can write to or read.
+    static std::optional<QString> privateFolder(const QString &preferred, const QString &fallback);
+    static bool isPrivateFolder(const QString &path);
 
     // The message for the terminal when this copy cannot run.
     static QString message(Outcome outcome, const QString &error);
@@ -48,6 +61,7 @@ private:
     QString _name;
     QString _directory;
     QString _error;
+    bool _locked = false;
     std::unique_ptr<QLockFile> _lock;
     QLocalServer *_server = nullptr;
 };

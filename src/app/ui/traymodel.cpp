@@ -105,6 +105,16 @@ QString TrayModel::toolTip() const
     return QStringLiteral("Tovana — ") + statusLine() + QStringLiteral("\n") + locationLine();
 }
 
+QString TrayModel::menuText(const QString &text)
+{
+    return QString(text).replace(u'&', QStringLiteral("&&"));
+}
+
+QString TrayModel::markupSafe(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
 void TrayModel::toggle()
 {
     HomeController *controller = _home ? _home->controller() : nullptr;

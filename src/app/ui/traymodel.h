@@ -63,6 +63,14 @@ public:
     bool toggleEnabled() const;
     QString toolTip() const;
 
+    // Outside text (a server's name) as a menu item shows it: "&" doubled,
+    // so that it marks no shortcut and stays visible.
+    static QString menuText(const QString &text);
+    // Text for a desktop whose tray tooltips and notifications read markup
+    // (the Linux desktops): "<", ">", "&" and quotes escaped, so that it
+    // shows as the plain text it is.
+    static QString markupSafe(const QString &text);
+
     static QString openText() { return QStringLiteral("Mở Tovana"); }
     static QString quitText() { return QStringLiteral("Thoát"); }
 

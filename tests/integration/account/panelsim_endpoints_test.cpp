@@ -3,6 +3,8 @@
 #include "simfixture.h"
 #include "storage/keys.h"
 
+#include <QTcpSocket>
+
 using namespace tovana;
 using accounttest::SimTest;
 using json = nlohmann::ordered_json;
@@ -187,4 +189,42 @@ TEST_F(PanelSim, FaultsApplyToAnyEndpointAndCanRunOut)
     ASSERT_TRUE(silent);
     EXPECT_EQ(silent->kind(), HttpError::Kind::ReceiveTimeout);
     EXPECT_TRUE(getJson("ip").is_object());
+}
+
+TEST_F(PanelSim, ControlEndpointsAnswerOnlyTheRunsOwnerOnTheLoopbackAddress)
+{
+    // A raw request, as a page in a browser (or anyone else on the machine) could send it.
+    const auto ask = [&](const std::string &host, const std::string &token) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), sim->port());
+        if (!socket.waitForConnected(5000))
+            return 0;
+        std::string head = "GET /_sim/requests HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n";
+        if (!token.empty())
+            head += "X-Sim-Token: " + token + "\r\n";
+        socket.write(QByteArray::fromStdString(head + "\r\n"));
+        QByteArray raw;
+        while (socket.waitForReadyRead(5000))
+            raw += socket.readAll();
+        return raw.mid(9, 3).toInt();
+    };
+    const std::string port = std::to_string(sim->port());
+    const std::string token = sim->controlToken();
+    ASSERT_EQ(token.size(), 32u);
+    const struct {
+        const char *who;
+        std::string host, token;
+        int status;
+    } cases[] = {
+        {"the owner", "127.0.0.1:" + port, token, 200},
+        {"the owner, by name", "localhost:" + port, token, 200},
+        {"no token", "127.0.0.1:" + port, "", 403},
+        {"a guessed token", "127.0.0.1:" + port, std::string(32, '0'), 403},
+        {"another host name (a rebound DNS name)", "panel.attacker.example:" + port, token, 403},
+        {"another port", "127.0.0.1:1", token, 403},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(ask(c.host, c.token), c.status);
+    }
 }

@@ -147,6 +147,18 @@ TEST(CliBuildTest, OneServerWithOptimizedRouting)
     EXPECT_EQ(out["configJson"]["dns"]["servers"][0], "1.1.1.1");
 }
 
+TEST(CliLogLines, OnlyWithVerbose)
+{
+    // A server nothing listens on: the probe fails at once.
+    const QString link = QStringLiteral("trojan://pw-one@127.0.0.1:1?security=none#Nowhere");
+    const auto quiet = cli({QStringLiteral("ping"), link});
+    EXPECT_EQ(quiet.err.find("tovana."), std::string::npos) << quiet.err;
+    EXPECT_FALSE(quiet.out.empty());
+    const auto verbose = cli({QStringLiteral("--verbose"), QStringLiteral("ping"), link});
+    EXPECT_NE(verbose.err.find("PingCustom"), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+}
+
 TEST(CliBuildTest, BuildFailuresGoToStandardErrorWithExitCodeTwo)
 {
     const struct {

@@ -3,6 +3,7 @@
 // connection in proxy mode through the core library to a local Xray server,
 // and the disconnect with its guard. Everything through mouse and key events
 // on the real items.
+#include "frame/s.h"
 #include "integration/controller/localnode.h"
 
 #include "account/deviceinfoservice.h"
@@ -398,10 +399,13 @@ TEST_F(GuiEndToEndRefused, TheCoresReasonIsShownAndTheClientStaysUsable)
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("connectionToggle")));
     QString toast;
     ASSERT_TRUE(waitFor([&] {
-        toast = shownTextWhere([](const QString &t) { return t.contains(QStringLiteral("not-a-key")); });
+        toast = shownTextWhere([](const QString &t) { return t.startsWith(S::of().coreRefused()); });
         return !toast.isNull();
     }, 30s));
-    EXPECT_TRUE(toast.startsWith(QStringLiteral("StartCore failed: "))) << toast.toStdString();
+    // After the fixed sentence, the innermost of the core's words: the
+    // refused value is a public key, no secret, so it is named.
+    EXPECT_TRUE(toast.endsWith(QStringLiteral("not-a-key)"))) << toast.toStdString();
+    EXPECT_FALSE(toast.contains(QStringLiteral("5783a3e7"))) << toast.toStdString();
     ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Ngắt Kết Nối"); }, 15s))
         << textOf(QStringLiteral("statusTitle")).toStdString();
     EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());

@@ -95,7 +95,7 @@ launch_client() {
     mkdir -p "$work/home"
     ip netns exec "$C" env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=offscreen \
-        "$build/bin/tovana-cli" connect --mode vpn "${extra[@]}" "$link" >"$out" 2>&1 &
+        "$build/bin/tovana-cli" --verbose connect --mode vpn "${extra[@]}" "$link" >"$out" 2>&1 &
     client_pid=$!
 }
 

@@ -258,11 +258,12 @@ TestCase {
         const sheet = openSupportSheet(page)
         mouseClick(sheetItem(sheet, "supportChannel_zalo"))
         tryCompare(sheet, "visible", false)
-        compare(toastTexts(), ["Không thể mở liên kết: " + AboutFixture.zaloLink()])
+        // Toasts are masked as the log is: a link by its scheme and host.
+        compare(toastTexts(), ["Không thể mở liên kết: " + AboutFixture.zaloLink().split("/").slice(0, 3).join("/")])
         compare(toasts.signalArguments[0][1], Toaster.Info)
 
         mouseClick(item(page, "websiteRow"))
-        compare(toastTexts()[1], "Không thể mở liên kết: " + AboutFixture.website())
+        compare(toastTexts()[1], "Không thể mở liên kết: " + AboutFixture.website().split("/").slice(0, 3).join("/"))
     }
 
     function test_a_number_that_cannot_be_dialled_is_named_in_a_toast() {

@@ -457,7 +457,8 @@ TestCase {
         compare(toasts.count, 0)
         SettingsFixture.setLaunchWorks(false)
         tap(page, item(page, "termsRow"))
-        compare(lastToast()[0], "Không thể mở liên kết: " + SettingsFixture.privacyUrl)
+        // Toasts are masked as the log is: a link by its scheme and host.
+        compare(lastToast()[0], "Không thể mở liên kết: " + SettingsFixture.privacyUrl.split("/").slice(0, 3).join("/"))
         compare(lastToast()[1], Toaster.Err)
     }
 

@@ -172,6 +172,52 @@ TEST(XdgAutostartFile, TheRunningProgramByItsAbsolutePath)
               *XdgAutostart::execValue(QCoreApplication::applicationFilePath(), {}));
 }
 
+TEST(XdgAutostartFile, TheImageIsRunOnlyWhenTheProgramRunsFromItsMount)
+{
+    const struct {
+        const char *name;
+        QString running, image, appDir, chosen;
+    } cases[] = {
+        {"inside the image's mount", "/tmp/.mount_TovanaX1/usr/bin/tovana", "/home/u/Apps/Tovana.AppImage",
+         "/tmp/.mount_TovanaX1", "/home/u/Apps/Tovana.AppImage"},
+        {"an inherited variable, another program", "/opt/Tovana/Tovana", "/home/u/Apps/Tovana.AppImage",
+         "/tmp/.mount_TovanaX1", "/opt/Tovana/Tovana"},
+        {"a mount whose name only starts the same", "/tmp/.mount_TovanaX1-evil/tovana", "/home/u/Evil.AppImage",
+         "/tmp/.mount_TovanaX1", "/tmp/.mount_TovanaX1-evil/tovana"},
+        {"APPIMAGE without APPDIR", "/tmp/.mount_TovanaX1/usr/bin/tovana", "/home/u/Apps/Tovana.AppImage", "",
+         "/tmp/.mount_TovanaX1/usr/bin/tovana"},
+        {"a relative image", "/tmp/.mount_TovanaX1/usr/bin/tovana", "Tovana.AppImage", "/tmp/.mount_TovanaX1",
+         "/tmp/.mount_TovanaX1/usr/bin/tovana"},
+        {"no AppImage", "/usr/bin/tovana", "", "", "/usr/bin/tovana"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(XdgAutostart::programFor(c.running, c.image, c.appDir), c.chosen) << c.name;
+}
+
+TEST(XdgAutostartFile, OffOverASystemWideEntryWritesAHiddenEntry)
+{
+    TemporaryHome home;
+    const QByteArray dirsBefore = qgetenv("XDG_CONFIG_DIRS");
+    const QString system = home.path(QStringLiteral("etc-xdg"));
+    ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/autostart")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home.path(QStringLiteral("elsewhere")) + u':' + system));
+    {
+        QFile entry(system + QStringLiteral("/autostart/tovana.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(XdgAutostart::desktopEntry(QStringLiteral("/usr/bin/tovana"), true).toUtf8());
+    }
+    XdgAutostart autostart(QStringLiteral("/opt/Tovana/Tovana"));
+    EXPECT_EQ(autostart.systemEntryPaths(), QStringList{system + QStringLiteral("/autostart/tovana.desktop")});
+    EXPECT_TRUE(autostart.isEnabled()) << "the system's entry starts it";
+
+    ASSERT_TRUE(autostart.enable(false));
+    ASSERT_TRUE(autostart.disable()) << autostart.error().toStdString();
+    EXPECT_TRUE(QFile::exists(autostart.entryPath())) << "ours overrides the system's";
+    EXPECT_EQ(valueOf(readAll(autostart.entryPath()), QStringLiteral("Hidden")), QStringLiteral("true"));
+    EXPECT_FALSE(autostart.isEnabled());
+    qputenv("XDG_CONFIG_DIRS", dirsBefore);
+}
+
 TEST(XdgAutostartFile, AFolderThatCannotBeMadeIsReported)
 {
     TemporaryHome home;

@@ -147,7 +147,7 @@ TEST_F(AutoConnect, AnAutomaticConnectTheCoreRefusesIsAnnounced)
     QSignalSpy failed(&controller, &ConnectionController::autoConnectFailed);
     controller.initState();
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
-    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Không thể tự động kết nối: StartCore failed: invalid configuration"));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Không thể tự động kết nối: ") + S::of().coreRefused() + QStringLiteral(" (invalid configuration)"));
     EXPECT_FALSE(controller.isConnecting());
     EXPECT_EQ(controller.state(), kDisconnected);
 

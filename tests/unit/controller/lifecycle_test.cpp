@@ -93,7 +93,7 @@ TEST_F(Lifecycle, AFailedStartReturnsToIdleWithoutAGuardAndCanConnectAgain)
     EXPECT_EQ(controller.connectedProfileIndex(), std::nullopt);
     // The service's log line is the error toast.
     ASSERT_FALSE(toaster.toasts.empty());
-    EXPECT_EQ(toaster.toasts.back().text, QStringLiteral("StartCore failed: invalid config: unknown transport"));
+    EXPECT_EQ(toaster.toasts.back().text, S::of().coreRefused() + QStringLiteral(" (invalid config: unknown transport)"));
     EXPECT_EQ(toaster.toasts.back().type, ToastType::err);
 
     core->startResult.clear();
@@ -260,6 +260,45 @@ TEST_F(Lifecycle, FailoverTakesTheNearestReachableServerAndNeverTheDeadOne)
         pings.clear();
         controller.dispose();
         this->controller.reset();
+    }
+}
+
+TEST_F(Lifecycle, ACoreRefusingAConfigurationShowsNoneOfItsSecrets)
+{
+    const struct {
+        const char *kind;
+        std::string link;
+        QString secret;
+    } cases[] = {
+        {"a password", "trojan://Pw-7fQ2-zL9x@203.0.113.11:443?security=tls&sni=one.example.org#One", "Pw-7fQ2-zL9x"},
+        {"a UUID", "vless://6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d@203.0.113.12:443?encryption=none#Two",
+         "6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"},
+        {"a private key", "wireguard://yAnz5TF%2BlXXJte14tji3zlMNq%2BhdRZWDo1rJ2b4GX3U%3D@203.0.113.13:51820"
+                          "?publickey=HIgo9xNzJMWLKASShiTqIybxZ0U3wGLiUeJ1PKf8ykw%3D&address=10.0.0.2%2F32#Three",
+         "yAnz5TF+lXXJte14tji3zlMNq+hdRZWDo1rJ2b4GX3U="},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        storeServers({serverOf(c.link, "Server")});
+        storeIndex(0);
+        storeSubscription(validSubscription());
+        ConnectionController &controller = make();
+        testsupport::runTask(controller.initData());
+        toaster.toasts.clear();
+        // The core quotes the configuration back, as Xray does.
+        core->startResult = QStringLiteral("infra/conf: failed to build outbound config with tag proxy > \"%1\" is not valid")
+                                .arg(c.secret);
+        EXPECT_TRUE(press(true));
+        ASSERT_TRUE(waitUntil([&] { return !controller.isConnecting(); }));
+        ASSERT_FALSE(toaster.toasts.empty());
+        const QString shown = toaster.texts().join(QStringLiteral(" | "));
+        EXPECT_TRUE(shown.contains(S::of().coreRefused())) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(c.secret)) << shown.toStdString();
+        ASSERT_TRUE(core->startedConfigs.back().contains(c.secret)) << "the configuration held the secret";
+        core->startResult.clear();
+        controller.dispose();
+        this->controller.reset();
+        host.reset();
     }
 }
 

@@ -66,7 +66,7 @@ TEST(CatalogueTest, ChineseLacksOnlyTheDnsEntriesAndFallsBackForThem)
 {
     const QSet<QString> dns{QStringLiteral("dnsCustom"), QStringLiteral("dnsCustomMsg"), QStringLiteral("dnsCustomTitle")};
     const QStringList keys = S::keys();
-    EXPECT_EQ(keys.size(), 150);
+    EXPECT_EQ(keys.size(), 151);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString &name : keys) {
         const S::Key key = *S::keyOf(name);

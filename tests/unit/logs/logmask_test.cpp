@@ -114,6 +114,30 @@ TEST_F(LogMaskTest, NoShapeLetsPartOfASecretThrough)
     }
 }
 
+TEST_F(LogMaskTest, TheCredentialsOfAConfigurationAreFoundByName)
+{
+    const QString config = QStringLiteral(R"({
+      "inbounds": [{"port": 10809, "protocol": "socks", "settings": {"auth": "noauth"}}],
+      "outbounds": [
+        {"protocol": "vless", "settings": {"vnext": [{"address": "a.example", "port": 443,
+          "users": [{"id": "6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", "encryption": "none"}]}]},
+         "streamSettings": {"realitySettings": {"publicKey": "Zr9Q2kLwXy", "shortId": "5a1f"}}},
+        {"protocol": "trojan", "settings": {"servers": [{"address": "b.example", "password": "Pw-7fQ2"}]}},
+        {"protocol": "wireguard", "settings": {"secretKey": "yAnz5TF+lX=", "peers": [{"publicKey": "HIgo9x=",
+          "preSharedKey": "psk-0001"}]}},
+        {"protocol": "freedom", "tag": "direct"}
+      ]})");
+    QStringList found = LogMask::credentialsIn(config);
+    found.sort();
+    // Public keys are no secrets: they stay readable in a refusal.
+    QStringList expected{"noauth", "6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", "5a1f", "Pw-7fQ2", "yAnz5TF+lX=", "psk-0001"};
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(LogMask::credentialsIn(QStringLiteral("vless://not json")).isEmpty());
+    // Short values mask nothing (they would mask ordinary words).
+    EXPECT_TRUE(LogMask::credentialsIn(QStringLiteral(R"({"id": "7", "password": "abc"})")).isEmpty());
+}
+
 TEST_F(LogMaskTest, LongestSecretFirstSoThatNoPartIsLeft)
 {
     LogMask::Hold shortOne(QStringLiteral("abcd"));

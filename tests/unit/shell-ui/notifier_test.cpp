@@ -1,6 +1,7 @@
 // Desktop notifications: what the connection controller reports while the
 // user is not looking reaches the tray once, in the current language.
 #include "frame/s.h"
+#include "storage/logmask.h"
 #include "ui/messagecatalogue.h"
 #include "ui/notifier.h"
 #include "ui/traymodel.h"
@@ -102,6 +103,38 @@ TEST_F(NotifierTest, AFailedAutomaticConnectIsToldOncePerController)
     emit next.autoConnectFailed(QString());
     ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[1].second, QStringLiteral("Open Tovana to connect."));
+}
+
+TEST_F(NotifierTest, NotificationsCarryOnlyMaskedText)
+{
+    // What a refused configuration leaves in the failure's words.
+    LogMask::Hold password(QStringLiteral("Pw-7fQ2-zL9x"));
+    LogMask::Hold privateKey(QStringLiteral("yAnz5TF+lXXJte14tji3zlMNq+hdRZWDo1rJ2b4GX3U="));
+    emit controller.autoConnectFailed(QStringLiteral(
+        "failed: \"Pw-7fQ2-zL9x\" for 6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d, key yAnz5TF+lXXJte14tji3zlMNq+hdRZWDo1rJ2b4GX3U= "
+        "via trojan://Pw-7fQ2-zL9x@203.0.113.11:443"));
+    ASSERT_EQ(sink.shown.size(), 1u);
+    const QString body = sink.shown[0].second;
+    for (const char *secret : {"Pw-7fQ2-zL9x", "6f1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d", "yAnz5TF+lXXJte14tji3zlMNq"})
+        EXPECT_FALSE(body.contains(QString::fromLatin1(secret))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("trojan://203.0.113.11:443"))) << body.toStdString();
+}
+
+TEST(TrayText, OutsideTextShowsAsThePlainTextItIs)
+{
+    const struct {
+        QString in, menu, markup;
+    } cases[] = {
+        {"Tom & Jerry 01", "Tom && Jerry 01", "Tom &amp; Jerry 01"},
+        {"<b>Fast</b> <a href=\"x\">VN</a>", "<b>Fast</b> <a href=\"x\">VN</a>",
+         "&lt;b&gt;Fast&lt;/b&gt; &lt;a href=&quot;x&quot;&gt;VN&lt;/a&gt;"},
+        {"Hà Nội 01", "Hà Nội 01", "Hà Nội 01"},
+        {"&&", "&&&&", "&amp;&amp;"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TrayModel::menuText(c.in), c.menu);
+        EXPECT_EQ(TrayModel::markupSafe(c.in), c.markup);
+    }
 }
 
 TEST_F(NotifierTest, WithoutASinkOrAControllerNothingHappens)

@@ -3,6 +3,10 @@
 #include "ui/singleinstance.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -10,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+
+#include <unistd.h>
 
 using namespace tovana;
 
@@ -81,11 +88,85 @@ TEST(SingleInstance, ALockLeftByADeadProcessIsTakenOver)
     EXPECT_EQ(first.acquire(), SingleInstance::Outcome::Primary);
 }
 
-TEST(SingleInstance, AFolderThatCannotHoldTheLockIsReported)
+TEST(SingleInstance, WithoutAPrivateFolderItRunsUnlocked)
 {
-    SingleInstance first(QStringLiteral("t"), QStringLiteral("/proc/tovana-no-such-folder"));
-    EXPECT_EQ(first.acquire(), SingleInstance::Outcome::Failed);
-    EXPECT_TRUE(SingleInstance::message(SingleInstance::Outcome::Failed, first.error()).contains(QStringLiteral("cannot")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::WriteOther);
+    for (const QString &folder : {QStringLiteral("/proc/tovana-no-such-folder"), dir.path()}) {
+        SingleInstance first(QStringLiteral("t"), folder);
+        EXPECT_EQ(first.acquire(), SingleInstance::Outcome::Primary);
+        EXPECT_FALSE(first.locked());
+    }
+    // Nothing was left in the shared folder.
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(SingleInstance, OnlyAPrivateFolderHoldsTheLock)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const auto folder = [&](const char *name, QFile::Permissions permissions) {
+        const QString path = base.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, permissions);
+        return path;
+    };
+    const QFile::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString runtime = folder("runtime", owner);
+    const QString shared = folder("shared", owner | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString readable = folder("readable", owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::link(runtime, base.filePath(QStringLiteral("link")));
+    const QString ours = base.filePath(QStringLiteral("ours"));
+
+    const struct {
+        const char *name;
+        QString preferred, fallback;
+        std::optional<QString> chosen;
+    } cases[] = {
+        {"the runtime folder, private", runtime, ours, runtime},
+        {"a folder anyone can write to", shared, ours, ours},
+        {"a folder the group can read", readable, ours, ours},
+        {"a link to a private folder", base.filePath(QStringLiteral("link")), ours, ours},
+        {"no runtime folder", QString(), ours, ours},
+        {"a folder of ours left open is closed again", shared, readable, readable},
+        {"no fallback", shared, QString(), std::nullopt},
+        {"a fallback that is a link", shared, base.filePath(QStringLiteral("link")), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SingleInstance::privateFolder(c.preferred, c.fallback), c.chosen);
+    }
+    EXPECT_TRUE(SingleInstance::isPrivateFolder(ours));
+    EXPECT_TRUE(SingleInstance::isPrivateFolder(readable));
+    if (::geteuid() == 0) {
+        // Another user's folder, however closed, is not ours.
+        const QString theirs = folder("theirs", owner);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        EXPECT_EQ(SingleInstance::privateFolder(theirs, QString()), std::nullopt);
+        EXPECT_EQ(SingleInstance::privateFolder(shared, theirs), std::nullopt);
+    }
+}
+
+TEST(SingleInstance, ACallerThatSaysNothingOrTooMuchIsLetGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PrimaryOnThread first(QStringLiteral("t"), dir.path());
+    ASSERT_EQ(first.outcome, SingleInstance::Outcome::Primary);
+    for (const QByteArray &request : {QByteArray(), QByteArray(70000, 'x')}) {
+        QLocalSocket socket;
+        socket.connectToServer(first.instance->serverName());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(request);
+        socket.flush();
+        // Let go within the answer time; bounded well above it.
+        QDeadlineTimer limit(10000);
+        while (socket.state() == QLocalSocket::ConnectedState && !limit.hasExpired())
+            socket.waitForDisconnected(100);
+        EXPECT_NE(socket.state(), QLocalSocket::ConnectedState) << request.size();
+    }
 }
 
 }
