@@ -50,37 +50,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One driver command, its answer on standard output.
-drive() {
-  python3 - "$1" "$2" <<'PY'
-import socket, sys
-try:
-    s = socket.socket(socket.AF_UNIX)
-    s.settimeout(5)
-    s.connect(sys.argv[1])
-    s.sendall((sys.argv[2] + "\n").encode())
-    data = b""
-    while not data.endswith(b"\n"):
-        chunk = s.recv(4096)
-        if not chunk:
-            break
-        data += chunk
-    print(data.decode().strip())
-except OSError:
-    print("err")
-PY
-}
-
-# Clicks $2 until the item $3 shows (bounded).
-advance() {
-  local sock="$1" i
-  for ((i = 0; i < 60; i++)); do
-    [[ "$(drive "$sock" "prop $3 objectName")" == ok* ]] && return 0
-    drive "$sock" "click $2" >/dev/null
-    sleep 0.5
-  done
-  return 1
-}
+source "$ROOT/benchmarks/lib/driver.sh"
 
 # Waits (bounded) until item $2's text is $3.
 wait_text() {
