@@ -124,6 +124,15 @@ inline bool waitUntil(const std::function<bool()> &done, std::chrono::millisecon
     return done();
 }
 
+// A configuration with one VLESS node, node.example:443, and the SOCKS inbound.
+inline QString oneNodeConfig()
+{
+    return QStringLiteral(R"({
+  "inbounds": [{"tag": "in_proxy", "port": 10809, "listen": "127.0.0.1", "protocol": "socks", "settings": {"auth": "noauth"}}],
+  "outbounds": [{"tag": "proxy", "protocol": "vless", "settings": {"vnext": [{"address": "node.example", "port": 443}]}}]
+})");
+}
+
 // A fresh in-memory store and the compiled-in settings.
 inline void freshSettings()
 {

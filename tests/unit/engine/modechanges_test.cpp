@@ -25,10 +25,7 @@ using enginetest::FakeCoreBinding;
 
 namespace {
 
-const QString kConfig = QStringLiteral(R"({
-  "inbounds": [{"tag": "in_proxy", "port": 10809, "listen": "127.0.0.1", "protocol": "socks", "settings": {"auth": "noauth"}}],
-  "outbounds": [{"tag": "proxy", "protocol": "vless", "settings": {"vnext": [{"address": "node.example", "port": 443}]}}]
-})");
+const QString kConfig = enginetest::oneNodeConfig();
 const QString kHttpUrl = QStringLiteral("http://127.0.0.1:10810");
 const QString kSocksUrl = QStringLiteral("socks5://127.0.0.1:10809");
 const QStringList kProxyOff = {QStringLiteral("gsettings"), QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),

@@ -19,10 +19,7 @@ using enginetest::FakeCoreBinding;
 
 namespace {
 
-const QString kConfig = QStringLiteral(R"({
-  "inbounds": [{"tag": "in_proxy", "port": 10809, "listen": "127.0.0.1", "protocol": "socks", "settings": {"auth": "noauth"}}],
-  "outbounds": [{"tag": "proxy", "protocol": "vless", "settings": {"vnext": [{"address": "node.example", "port": 443}]}}]
-})");
+const QString kConfig = enginetest::oneNodeConfig();
 const QByteArray kListingHeading = "An asterisk (*) denotes that a network service is disabled.\n";
 
 class NetworkFollow : public ::testing::Test {
