@@ -5,7 +5,6 @@ import (
 	"errors"
 	"os"
 	"sync"
-	"time"
 
 	"gvisor.dev/gvisor/pkg/buffer"
 	"gvisor.dev/gvisor/pkg/tcpip"
@@ -31,11 +30,8 @@ type afEndpoint struct {
 	inet6    uint32
 	onFailed func(error)
 
-	mu         sync.Mutex
-	mtu        uint32
-	dispatcher stack.NetworkDispatcher
-	stopping   bool
-	reading    sync.WaitGroup
+	readLoop
+	mtu uint32 // guarded by mu
 }
 
 var _ stack.LinkEndpoint = (*afEndpoint)(nil)
@@ -47,26 +43,7 @@ func newAFEndpoint(file *os.File, mtu uint32, inet, inet6 uint32, onFailed func(
 // Attach starts reading for dispatcher; with nil, stops and waits for the
 // reading to end.
 func (e *afEndpoint) Attach(dispatcher stack.NetworkDispatcher) {
-	e.mu.Lock()
-	if dispatcher == nil {
-		if e.dispatcher != nil {
-			e.dispatcher = nil
-			e.stopping = true
-			e.file.SetReadDeadline(time.Unix(1, 0))
-		}
-		e.mu.Unlock()
-		e.reading.Wait()
-		return
-	}
-	defer e.mu.Unlock()
-	if e.dispatcher != nil {
-		return
-	}
-	e.dispatcher = dispatcher
-	e.stopping = false
-	e.file.SetReadDeadline(time.Time{})
-	e.reading.Add(1)
-	go e.read(dispatcher)
+	e.attach(e.file, dispatcher, e.read)
 }
 
 func (e *afEndpoint) read(dispatcher stack.NetworkDispatcher) {

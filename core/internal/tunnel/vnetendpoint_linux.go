@@ -5,7 +5,6 @@ import (
 	"errors"
 	"os"
 	"sync"
-	"time"
 
 	"golang.org/x/sys/unix"
 	"gvisor.dev/gvisor/pkg/buffer"
@@ -268,11 +267,8 @@ type vnetEndpoint struct {
 
 	fragments udpFragments
 
-	mu         sync.Mutex
-	mtu        uint32
-	dispatcher stack.NetworkDispatcher
-	stopping   bool
-	reading    sync.WaitGroup
+	readLoop
+	mtu uint32 // guarded by mu
 }
 
 // rawConn is the part of syscall.RawConn the endpoint writes through.
@@ -293,26 +289,7 @@ func newVnetEndpoint(file *os.File, mtu uint32, onFailed func(error)) (*vnetEndp
 // Attach starts reading for dispatcher; with nil, stops and waits for the
 // reading to end.
 func (e *vnetEndpoint) Attach(dispatcher stack.NetworkDispatcher) {
-	e.mu.Lock()
-	if dispatcher == nil {
-		if e.dispatcher != nil {
-			e.dispatcher = nil
-			e.stopping = true
-			e.file.SetReadDeadline(time.Unix(1, 0))
-		}
-		e.mu.Unlock()
-		e.reading.Wait()
-		return
-	}
-	defer e.mu.Unlock()
-	if e.dispatcher != nil {
-		return
-	}
-	e.dispatcher = dispatcher
-	e.stopping = false
-	e.file.SetReadDeadline(time.Time{})
-	e.reading.Add(1)
-	go e.read(dispatcher)
+	e.attach(e.file, dispatcher, e.read)
 }
 
 func (e *vnetEndpoint) read(dispatcher stack.NetworkDispatcher) {
