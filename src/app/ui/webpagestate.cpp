@@ -1,5 +1,7 @@
 #include "ui/webpagestate.h"
 
+#include <QUrl>
+
 #include "frame/application.h"
 #include "frame/framelog.h"
 #include "frame/navigatorutil.h"
@@ -163,10 +165,19 @@ QString WebPageState::styleScript()
         "})();");
 }
 
-bool WebPageState::allowNavigation(const QString &url)
+bool WebPageState::isWebScheme(const QString &url)
+{
+    if (url == QLatin1String("about:blank"))
+        return true;
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool WebPageState::allowNavigation(const QString &url, bool mainFrame)
 {
     const bool refused = (m_request && m_request->isExitUrl(url))
-                         || (!m_blockedPrefix.isEmpty() && url.startsWith(m_blockedPrefix));
+                         || (!m_blockedPrefix.isEmpty() && url.startsWith(m_blockedPrefix))
+                         || (mainFrame && !isWebScheme(url));
     if (refused)
         emit navigationRefused(url);
     return !refused;

@@ -56,9 +56,13 @@ public:
     static QString styleScript();
 
     // Whether the view may go to `url`: not to an address the request calls
-    // its exit, and not to one that begins with the blocked prefix
-    // (navigationRefused() tells of a refusal).
-    Q_INVOKABLE bool allowNavigation(const QString &url);
+    // its exit, not to one that begins with the blocked prefix, and in the
+    // main frame to nothing but http, https and about:blank (another scheme
+    // is never handed to another program). navigationRefused() tells of a
+    // refusal.
+    Q_INVOKABLE bool allowNavigation(const QString &url, bool mainFrame = true);
+    // Whether a page in the main frame may have this address's scheme.
+    static bool isWebScheme(const QString &url);
     // The view's address became `url` ("null" when it has none). For an exit
     // address: the screen is popped (once, while it is shown) and the
     // request's exit action runs (once per change).

@@ -324,6 +324,13 @@ TEST_F(WebPageStateTest, NavigationRules)
         {"https://video.example.org/", true},             // only the prefix itself
         {"http://video.example/", true},
         {"about:blank", true},
+        // Nothing but the web in the main frame; never another program.
+        {"file:///etc/passwd", false},
+        {"mailto:support@tovana.example", false},
+        {"tg://resolve?domain=tovana", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"HTTPS://page.example/upper", true},
     };
     WebPageState state(&screen);
     state.setRequest(request());
@@ -337,6 +344,9 @@ TEST_F(WebPageStateTest, NavigationRules)
     // Refusing a navigation neither leaves the screen nor runs the exit action.
     EXPECT_EQ(navigator.pops, 0);
     EXPECT_EQ(exits, 0);
+    // A frame inside the page may hold data: or about:srcdoc content.
+    EXPECT_TRUE(state.allowNavigation(QStringLiteral("data:text/html,<b>x</b>"), false));
+    EXPECT_TRUE(state.allowNavigation(QStringLiteral("about:srcdoc"), false));
 }
 
 TEST_F(WebPageStateTest, AnEmptyBlockedPrefixRefusesNothingByPrefix)

@@ -29,9 +29,13 @@ WebEngineView {
         offTheRecord: true
     }
 
+    // A link to another scheme (mailto:, tg:, file:...) is refused, never
+    // handed to another program.
+    settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
+
     onNavigationRequested: request => {
         // reject(): Qt 6.4's replacement for action = IgnoreRequest.
-        if (!view.pageState.allowNavigation(request.url.toString()))
+        if (!view.pageState.allowNavigation(request.url.toString(), request.isMainFrame))
             request.reject()
     }
 
