@@ -1,32 +1,35 @@
 // libFuzzer target: the panel's answers as the client reads them. The input is
-// one answer body; every reader gets it:
+// one answer body; every reader gets it, the same functions the request
+// coroutines call:
 //   - a failed request's body: HttpUtils::errorTextOf (the text resultMess shows);
-//   - a successful body: read as JSON within the depth limit when labelled as
-//     JSON, else as text (HttpUtils' decoding), then
-//       sign-in (data.auth_data), user info (data.subscription_id),
-//       getSubscribe (data with plan: stored with its time stamp, expiry),
-//       subscription list (SubscriptionCard of every entry of data),
-//       subscription switch (data stored with its time stamp),
-//       update check (UpdateCheck::releaseOf of the JSON or of the text);
+//   - a successful body, read as JSON within the depth limit when labelled as
+//     JSON, else as text (HttpUtils' decoding), then handed to PanelAnswers:
+//       sessionTokenOf (sign-in), subscriptionIdOf (user info),
+//       readSubscribe (getSubscribe: what is stored, expiry, node-list URL),
+//       cardsOf (the subscription list, SubscriptionCard of every entry),
+//       switchedSubscriptionOf (the switch), and UpdateCheck::releaseOf;
 //   - the stored subscription (SUBSCRIBE_INFO) as the panel sent it and as the
 //     client stores it: Utils::tryMap, the traffic values, the plan name, the
 //     days left, the expiry date, the current subscription (SubscriptionInfo,
 //     CurrentSubscription);
-//   - the public-IP answer: PublicIpClient's depth check on the bytes, then the
-//     connection controller's reading of ip, city and country.
-// The readers inside the request coroutines (sign-in, getSubscribe, the
-// switch, the public-IP lookup) are written out here step by step as those
-// coroutines take them; everything else is the product's own function.
+//   - the public-IP answer: PublicIpAnswer::bodyOf, then placeOf.
+// Logging runs as in the program: every category on, every line through the
+// log mask into the log ring (then dropped instead of printed).
 //
 // Checked: nothing but our error types escapes a reader; tryMap gives objects
 // only; no reader is handed JSON nested deeper than kMaxJsonDepth; a stored
-// subscription reads back as itself; exhausted means total >= 1 and used >= total.
+// subscription reads back as itself; exhausted means total >= 1 and used >=
+// total; the node-list URL reaches the log only where the log's allow-list
+// shows the same text.
 #include "account/httputils.h"
 #include "account/jsonmap.h"
+#include "account/panelanswers.h"
 #include "account/payloadtext.h"
 #include "account/subscriptioncard.h"
 #include "account/subscriptioninfo.h"
 #include "account/updatecheck.h"
+#include "engine/publicipanswer.h"
+#include "frame/logring.h"
 #include "links/errors.h"
 #include "links/externaljson.h"
 #include "links/textcodec.h"
@@ -127,60 +130,76 @@ QString storedForm(const json &data)
     return QString::fromStdString(stored.dump());
 }
 
+// The log lines that arrived since `fromSeq`, joined.
+QString logSince(quint64 fromSeq)
+{
+    QString all;
+    for (const LogLine &line : LogRing::instance().linesSince(fromSeq))
+        all += line.text + u'\n';
+    return all;
+}
+
+void readSubscribeAnswer(const json &answer)
+{
+    const quint64 before = LogRing::instance().lastSeq() + 1;
+    PanelAnswers::Subscribe subscribe;
+    try {
+        subscribe = PanelAnswers::readSubscribe(answer, kNowMs);
+    } catch (const FormatError &) {
+        return;
+    }
+    const auto back = Utils::tryMap(subscribe.stored);
+    if (!back)
+        fail("the stored subscription does not read back");
+    const json *data = PanelAnswers::dataOf(answer, false);
+    if (subscribe.kind != PanelAnswers::Subscribe::Kind::None) {
+        if (!data || back->size() != data->size() + (data->contains("time") ? 0 : 1))
+            fail("the stored subscription is not the answer's data with its time stamp");
+    } else if (back->size() != 1) {
+        fail("an answer without a subscription stored more than its time stamp");
+    }
+
+    // The node-list URL grants access on its own.
+    if (data) {
+        const auto url = data->find("subscribe_url");
+        if (url != data->end() && url->is_string() && url->get<std::string>().size() >= 16) {
+            const QString secret = QString::fromStdString(url->get<std::string>());
+            const QString shown = QString::fromStdString(PanelAnswers::loggedSubscribe(answer).dump());
+            if (logSince(before).contains(secret) && !shown.contains(secret))
+                fail("the node-list URL reached the log");
+        }
+    }
+    readStored(subscribe.stored);
+}
+
 void readSuccessBody(const json &answer)
 {
     if (depthOf(answer) > kMaxJsonDepth + 1)
         fail("a reader was handed JSON nested deeper than the limit");
 
-    // Sign-in: data.auth_data, a non-empty text.
-    if (const json *data = dataOf(answer, false)) {
-        const auto token = data->find("auth_data");
-        if (token != data->end() && token->is_string())
-            (void)token->get<std::string>().empty();
-        // User info: data.subscription_id when it is a whole number.
-        const auto id = data->find("subscription_id");
-        if (id != data->end() && id->is_number_integer())
-            (void)Utils::wholeNumberOrZero(*id);
+    try {
+        (void)PanelAnswers::sessionTokenOf(HttpBody::fromJson(answer));
+    } catch (const FormatError &) {
+    } catch (const MissingValue &) {
+    }
+    (void)PanelAnswers::subscriptionIdOf(answer);
+    readSubscribeAnswer(answer);
+
+    // Subscription list: the stored subscription decides which card is
+    // current; then again with the first entry as the stored subscription.
+    for (const SubscriptionCard &card : PanelAnswers::cardsOf(answer, CurrentSubscription::fromStored()))
+        (void)card.toVariantMap();
+    if (const json *list = PanelAnswers::dataOf(answer, true); list && !list->empty() && list->front().is_object()) {
+        g_subscribeInfo = storedForm(list->front());
+        const CurrentSubscription stored = CurrentSubscription::fromStored();
+        g_subscribeInfo.reset();
+        for (const SubscriptionCard &card : PanelAnswers::cardsOf(answer, stored))
+            (void)card.canSwitch();
     }
 
-    // getSubscribe: a data object with a plan key is stored with its time stamp.
-    if (const json *data = dataOf(answer, false); data && data->contains("plan")) {
-        const QString stored = storedForm(*data);
-        const auto back = Utils::tryMap(stored);
-        if (!back || back->size() != data->size() + (data->contains("time") ? 0 : 1))
-            fail("the stored subscription does not read back");
-        json copy = *data;
-        if (!copy["plan"].is_null()) {
-            const auto expiredAt = copy.find("expired_at");
-            if (expiredAt != copy.end() && !expiredAt->is_null())
-                (void)(double(Utils::wholeNumberOrZero(*expiredAt)) * 1000.0 < double(kNowMs));
-            const auto url = copy.find("subscribe_url");
-            if (url != copy.end() && url->is_string())
-                (void)QString::fromStdString(url->get<std::string>());
-        }
-        readStored(stored);
-    }
-
-    // Subscription list: a card of every object entry of data, the stored
-    // subscription deciding which one is current.
-    if (const json *list = dataOf(answer, true)) {
-        const CurrentSubscription current = CurrentSubscription::fromStored();
-        for (const auto &entry : *list) {
-            if (!entry.is_object())
-                continue;
-            const SubscriptionCard card = SubscriptionCard::from(entry, current);
-            (void)card.toVariantMap();
-        }
-        // ... and with the first entry as the stored subscription.
-        if (!list->empty() && list->front().is_object()) {
-            g_subscribeInfo = storedForm(list->front());
-            const CurrentSubscription stored = CurrentSubscription::fromStored();
-            g_subscribeInfo.reset();
-            for (const auto &entry : *list)
-                if (entry.is_object())
-                    (void)SubscriptionCard::from(entry, stored).canSwitch();
-        }
-    }
+    // Subscription switch.
+    if (const auto switched = PanelAnswers::switchedSubscriptionOf(answer, kNowMs))
+        readStored(*switched);
 
     // Update check, the answer as JSON.
     try {
@@ -191,42 +210,36 @@ void readSuccessBody(const json &answer)
     }
 }
 
-// The public-IP lookup: the client turns the bytes into UTF-8 text (malformed
-// bytes replaced), refuses text nested too deeply and hands the rest on; the
-// controller reads that text as JSON.
+// The public-IP lookup: the client's text of the bytes, refused when nested
+// too deeply, then read by the controller.
 void readPublicIp(const QByteArray &bytes)
 {
-    const QString body = QString::fromUtf8(bytes);
-    const std::string text = body.toStdString();
+    QString body;
     try {
-        (void)parseJsonWithinDepth(std::string_view(text));
-    } catch (const JsonTooDeep &) {
+        body = PublicIpAnswer::bodyOf(bytes);
+    } catch (const std::runtime_error &) {
         return;  // "answer nested too deeply"
-    } catch (const std::exception &) {
     }
-    // Read with the guard so that the check below reports instead of recursing.
-    std::optional<json> data;
     try {
-        data = parseJsonWithinDepth(text);
+        const PublicIpAnswer::Place place = PublicIpAnswer::placeOf(body);
+        if (place.location && place.location->isEmpty())
+            fail("an empty place was handed on");
     } catch (const JsonTooDeep &) {
         fail("public-IP text the client passed on nests deeper than the limit");
     } catch (const std::exception &) {
-        return;
-    }
-    if (!data->is_object())
-        return;
-    for (const char *key : {"ip", "city", "country"}) {
-        const auto it = data->find(key);
-        if (it != data->end() && !it->is_null())
-            (void)(it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump()));
     }
 }
 
 }
+
+// Program lines go through the mask into the ring; nothing is printed.
+static void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("tovana.*=false"));
+    qInstallMessageHandler(dropMessage);
+    LogRing::installMessageHandler();
+    QLoggingCategory::setFilterRules(QStringLiteral("tovana.*=true"));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The store and the device identity are linked into the panel fuzzer only
 // because the request code next to the answer readers refers to them; the
-// fuzzer never sends a request, so none of these may run. Their signatures
+// fuzzer never sends a request, so none of these may run (the store only
+// answers that it is closed). Their signatures
 // follow the declarations; a changed declaration shows up here at build time.
 #include "account/deviceinfoservice.h"
 #include "account/iddevice.h"
@@ -21,7 +22,9 @@ namespace {
 
 namespace tovana {
 
-bool CacheUtil::isOpen() { unreached("CacheUtil::isOpen"); }
+// The log mask asks before it reads the store's secrets; the fuzzer's store
+// never opens.
+bool CacheUtil::isOpen() { return false; }
 QCoro::Task<void> CacheUtil::reload() { unreached("CacheUtil::reload"); }
 std::optional<QString> CacheUtil::getString(const QString &) { unreached("CacheUtil::getString"); }
 std::shared_ptr<DeviceInfoService> DeviceInfoService::instance() { unreached("DeviceInfoService::instance"); }

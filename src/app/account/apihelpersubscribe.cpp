@@ -3,6 +3,7 @@
 
 #include "account/accountlog.h"
 #include "account/httputils.h"
+#include "account/panelanswers.h"
 #include "account/subscriptioninfo.h"
 #include "frame/application.h"
 #include "frame/s.h"
@@ -23,46 +24,6 @@ namespace {
 const QString kInfoPath = QStringLiteral("api/v3/user/info");
 const QString kGetSubscribePath = QStringLiteral("api/v3/user/getSubscribe");
 const QString kFetchPath = QStringLiteral("api/v3/user/subscription/fetch");
-
-// What "Data getSubs: " shows of a panel answer: the fields the client reads,
-// as they came; every other field's value is "<masked>" (a panel may add
-// e-mails, tokens or keys anywhere). The node-list URL grants access on its
-// own and shows only that it is there.
-const json &allowedSubscribeFields()
-{
-    static const json fields = json::parse(R"({
-        "status": true, "message": true, "data": {
-            "plan": {"id": true, "name": true},
-            "plan_id": true, "subscription_id": true, "user_id": true, "id": true,
-            "expired_at": true, "u": true, "d": true, "transfer_enable": true,
-            "subscribe_url": false
-        }
-    })");
-    return fields;
-}
-
-// `allowed` maps a key to true (shown as is, when it is not a container),
-// false (present, never shown) or an object (the allow-list one level down).
-json masked(const json &value, const json &allowed)
-{
-    if (value.is_null())
-        return value;
-    if (!value.is_object())
-        return allowed.is_boolean() && allowed.get<bool>() && !value.is_structured() ? value : json("<masked>");
-    if (!allowed.is_object())
-        return json("<masked>");
-    json out = json::object();
-    for (const auto &[key, item] : value.items()) {
-        const auto rule = allowed.find(key);
-        out[key] = rule == allowed.end() ? json("<masked>") : masked(item, *rule);
-    }
-    return out;
-}
-
-json masked(const json &value)
-{
-    return masked(value, allowedSubscribeFields());
-}
 
 QString errorText(const std::exception &e)
 {
@@ -128,15 +89,7 @@ QCoro::Task<std::optional<bool>> ApiHelper::getSubscribe(WebModel web, ScreenRef
         std::optional<qint64> subscriptionId = activeSubscriptionId();
         if (!subscriptionId) {
             try {
-                const auto info = co_await requestAnswer(web.endpoint(kInfoPath), {});
-                if (info && info->is_object()) {
-                    const auto data = info->find("data");
-                    if (data != info->end() && data->is_object()) {
-                        const auto id = data->find("subscription_id");
-                        if (id != data->end() && id->is_number_integer())
-                            subscriptionId = Utils::wholeNumberOrZero(*id);
-                    }
-                }
+                subscriptionId = PanelAnswers::subscriptionIdOf(co_await requestAnswer(web.endpoint(kInfoPath), {}));
             } catch (const std::exception &e) {
                 qCDebug(lcAccount).noquote() << "Fetch user info error: " + errorText(e);
             }
@@ -150,38 +103,24 @@ QCoro::Task<std::optional<bool>> ApiHelper::getSubscribe(WebModel web, ScreenRef
             report(callback, QStringLiteral("Value result is null"));
             co_return std::nullopt;
         }
-        if (!answer->is_object())
-            throw FormatError("answer is not a JSON object");
-        qCDebug(lcAccount).noquote() << "Data getSubs: " + QString::fromStdString(masked(*answer).dump());
-
-        const auto dataIt = answer->find("data");
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (dataIt != answer->end() && dataIt->is_object() && dataIt->contains("plan")) {
-            json data = *dataIt;
-            data["time"] = now;
-            co_await Utils::setSubscribeInfo(QString::fromStdString(data.dump()));
-            if (data["plan"].is_null()) {
-                report(callback, QStringLiteral("Không Có Gói Đăng Ký, Vui Lòng Kiểm Tra Lại !!"));
-            } else {
-                const auto expiredAt = data.find("expired_at");
-                if (expiredAt != data.end() && !expiredAt->is_null()
-                    && double(Utils::wholeNumberOrZero(*expiredAt)) * 1000.0 < double(now)) {
-                    toastIfShown(screen, QStringLiteral("Tài Khoản Hết Hạn, Vui Lòng Gia Hạn Trước !!"));
-                    report(callback, QStringLiteral("Account is expired"));
-                }
-                report(callback, s.gettingServer(), true);
-                QString url;
-                const auto u = data.find("subscribe_url");
-                if (u != data.end() && u->is_string())
-                    url = QString::fromStdString(u->get<std::string>());
-                co_await getServerFromURL(s, callback, screen, url);
-                report(callback, std::nullopt);
-            }
-        } else {
-            json stamp = json::object();
-            stamp["time"] = now;
-            co_await Utils::setSubscribeInfo(QString::fromStdString(stamp.dump()));
+        const PanelAnswers::Subscribe subscribe = PanelAnswers::readSubscribe(*answer, QDateTime::currentMSecsSinceEpoch());
+        co_await Utils::setSubscribeInfo(subscribe.stored);
+        switch (subscribe.kind) {
+        case PanelAnswers::Subscribe::Kind::None:
             report(callback, std::nullopt);
+            break;
+        case PanelAnswers::Subscribe::Kind::NoPlan:
+            report(callback, QStringLiteral("Không Có Gói Đăng Ký, Vui Lòng Kiểm Tra Lại !!"));
+            break;
+        case PanelAnswers::Subscribe::Kind::Plan:
+            if (subscribe.expired) {
+                toastIfShown(screen, QStringLiteral("Tài Khoản Hết Hạn, Vui Lòng Gia Hạn Trước !!"));
+                report(callback, QStringLiteral("Account is expired"));
+            }
+            report(callback, s.gettingServer(), true);
+            co_await getServerFromURL(s, callback, screen, subscribe.subscribeUrl);
+            report(callback, std::nullopt);
+            break;
         }
         if (onDone)
             onDone();

@@ -3,6 +3,7 @@
 #include "account/accountlog.h"
 #include "account/apihelper.h"
 #include "account/httputils.h"
+#include "account/panelanswers.h"
 #include "frame/application.h"
 #include "frame/navigatorutil.h"
 #include "frame/s.h"
@@ -120,16 +121,8 @@ QCoro::Task<void> SignInForm::run(QString email, QString pass)
             }
             co_return;
         }
-        const auto &body = answer.json();
-        if (!answer.isJson() || !body.is_object())
-            throw FormatError("login answer is not a JSON object");
-        const auto data = body.find("data");
-        if (data == body.end() || !data->is_object())
-            throw MissingValue("login answer has no data");
-        const auto token = data->find("auth_data");
-        if (token == data->end() || !token->is_string() || token->get<std::string>().empty())
-            throw MissingValue("login answer has no session token");
-        co_await CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), QString::fromStdString(token->get<std::string>()));
+        const QString token = PanelAnswers::sessionTokenOf(answer);
+        co_await CacheUtil::setString(QString::fromLatin1(Keys::AUTH_DATA), token);
         co_await Utils::setTimeLogin(QDateTime::currentMSecsSinceEpoch());
         loggedIn = true;
     } catch (const std::exception &e) {

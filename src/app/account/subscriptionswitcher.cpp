@@ -2,6 +2,7 @@
 
 #include "account/accountlog.h"
 #include "account/apihelper.h"
+#include "account/panelanswers.h"
 #include "frame/application.h"
 #include "frame/toaster.h"
 #include "storage/cacheutil.h"
@@ -14,25 +15,6 @@
 #include <stdexcept>
 
 namespace tovana {
-
-using json = nlohmann::ordered_json;
-
-namespace {
-
-// The `data` of an answer when it is of the wanted kind.
-const json *dataOf(const std::optional<json> &answer, bool wantArray)
-{
-    if (!answer || !answer->is_object())
-        return nullptr;
-    const auto it = answer->find("data");
-    if (it == answer->end())
-        return nullptr;
-    if (wantArray ? !it->is_array() : !it->is_object())
-        return nullptr;
-    return &*it;
-}
-
-}
 
 SubscriptionSwitcher::SubscriptionSwitcher(SwitchedCallback onSwitched, QObject *parent, std::optional<WebModel> web)
     : QObject(parent)
@@ -73,13 +55,7 @@ QCoro::Task<void> SubscriptionSwitcher::_fetchPackages()
     const auto answer = co_await ApiHelper::fetchSubscriptions(_web.value_or(WebModel::getWeb()), ScreenRef(this));
     if (!self || !self->isShown())
         co_return;
-    std::vector<SubscriptionCard> cards;
-    if (const json *data = dataOf(answer, true)) {
-        const CurrentSubscription current = CurrentSubscription::fromStored();
-        for (const auto &entry : *data)
-            if (entry.is_object())
-                cards.push_back(SubscriptionCard::from(entry, current));
-    }
+    std::vector<SubscriptionCard> cards = PanelAnswers::cardsOf(answer, CurrentSubscription::fromStored());
     _cards = std::move(cards);
     _loading = false;
     emit changed();
@@ -99,14 +75,12 @@ QCoro::Task<void> SubscriptionSwitcher::_handleSwitch(qint64 id)
     QPointer<SubscriptionSwitcher> self(this);
     try {
         const auto answer = co_await ApiHelper::switchSubscription(_web.value_or(WebModel::getWeb()), id, ScreenRef(this));
-        const json *data = dataOf(answer, false);
-        if (!data) {
+        const std::optional<QString> subscription = PanelAnswers::switchedSubscriptionOf(answer, QDateTime::currentMSecsSinceEpoch());
+        if (!subscription) {
             if (self)
                 self->toast(QStringLiteral("Đổi gói thất bại"));
         } else {
-            json subscription = *data;
-            subscription["time"] = QDateTime::currentMSecsSinceEpoch();
-            const bool infoStored = co_await Utils::setSubscribeInfo(QString::fromStdString(subscription.dump()));
+            const bool infoStored = co_await Utils::setSubscribeInfo(*subscription);
             const bool idStored = co_await CacheUtil::setString(QString::fromLatin1(Keys::ACTIVE_SUB_ID), QString::number(id));
             if (!infoStored || !idStored)
                 throw std::runtime_error("the new subscription could not be stored");

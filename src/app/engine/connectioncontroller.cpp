@@ -13,10 +13,10 @@
 #include "engine/libcoredesktopservice.h"
 #include "engine/pingcustom.h"
 #include "engine/presetsettings.h"
+#include "engine/publicipanswer.h"
 #include "engine/publicipclient.h"
 #include "frame/appmodel.h"
 #include "frame/sessionend.h"
-#include "links/externaljson.h"
 #include "frame/application.h"
 #include "frame/navigatorutil.h"
 #include "frame/s.h"
@@ -84,17 +84,6 @@ QVariantMap serverMap(const Server &server)
     map.insert(QStringLiteral("flag"), server.flag ? QString::fromStdString(*server.flag) : QString());
     map.insert(QStringLiteral("ping"), server.ping ? QVariant(*server.ping) : QVariant());
     return map;
-}
-
-// A JSON value as text: strings as they are, anything else in its JSON form.
-std::optional<QString> textOf(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
 }
 
 qint64 nowMicros()
@@ -955,18 +944,11 @@ QCoro::Task<void> ConnectionController::_fetchPublicIp(QString state, quint64 nu
         // None: the controller went; nothing of it is touched.
         if (!response || !self || response->statusCode != 200)
             co_return;
-        const json data = parseJsonWithinDepth<json>(response->body.toStdString());
-        if (!data.is_object())
-            throw std::invalid_argument("answer is not a JSON object");
+        const PublicIpAnswer::Place place = PublicIpAnswer::placeOf(response->body);
         if (!self->isShown() || number != self->_ipRequestSeq || self->_v2rayStatus.state != state)
             co_return;
-        self->_publicIp = textOf(data, "ip");
-        std::optional<QString> place = textOf(data, "city");
-        if (!place)
-            place = textOf(data, "country");
-        if (place && place->isEmpty())
-            place.reset();
-        self->_publicIpLocation = place;
+        self->_publicIp = place.ip;
+        self->_publicIpLocation = place.location;
         emit self->publicIpChanged();
     } catch (const std::exception &e) {
         qCDebug(lcEngine).noquote() << QStringLiteral("Public IP check failed (") + route + QStringLiteral("): ")

@@ -1,6 +1,6 @@
 #include "engine/publicipclient.h"
 
-#include "links/externaljson.h"
+#include "engine/publicipanswer.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -80,18 +80,8 @@ QCoro::Task<PublicIpResponse> PublicIpClient::request(QUrl url, std::optional<in
         throw std::runtime_error(reply->errorString().toStdString());
     PublicIpResponse response;
     response.statusCode = status.toInt();
-    // Whoever reads the answer gets text no deeper than outside JSON may be:
-    // the text handed on is checked, after malformed bytes were replaced (a bad
-    // byte early in the raw answer would stop the check before the nesting).
-    response.body = QString::fromUtf8(reply->readAll());
-    const QByteArray text = response.body.toUtf8();
-    try {
-        (void)parseJsonWithinDepth(std::string_view(text.constData(), std::size_t(text.size())));
-    } catch (const JsonTooDeep &) {
-        throw std::runtime_error("answer nested too deeply");
-    } catch (const std::exception &) {
-        // Not JSON: the reader decides what that means.
-    }
+    // Whoever reads the answer gets text no deeper than outside JSON may be.
+    response.body = PublicIpAnswer::bodyOf(reply->readAll());
     co_return response;
 }
 
