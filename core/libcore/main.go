@@ -74,6 +74,15 @@ func StopCore() *C.char {
 	return answer(func() string { connection.Stop(); return "" }, fixed(""))
 }
 
+//export CoreRunning
+func CoreRunning() C.int {
+	defer func() { _ = recover() }()
+	if connection.Running() {
+		return 1
+	}
+	return 0
+}
+
 //export GetTraffic
 func GetTraffic() *C.char {
 	return answer(connection.Traffic, fixed("0,0"))

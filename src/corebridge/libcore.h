@@ -52,6 +52,11 @@ TOVANA_CORE_EXPORT char *LibVersion(void);
 // without starting it (loaded, built and created, then dropped). "" or the reason.
 TOVANA_CORE_EXPORT char *CheckConfig(const char *configJson);
 
+// Optional: 1 while a core started by StartCore still runs, 0 once it stopped,
+// by StopCore or on its own (an instance closed, a process gone). Without it
+// the application can only tell from the inbound's port.
+TOVANA_CORE_EXPORT int CoreRunning(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -99,9 +99,11 @@ func (r *Runtime) stopLocked() {
 	}
 }
 
-// Running tells whether an instance runs.
+// Running tells whether an instance runs: one was started and has not been
+// closed since, by Stop or by anything else.
 func (r *Runtime) Running() bool {
-	return r.current.Load() != nil
+	run := r.current.Load()
+	return run != nil && run.instance.IsRunning()
 }
 
 // Traffic answers "download,upload": the byte totals of the running

@@ -175,6 +175,21 @@ func TestASecondStartReplacesTheFirst(t *testing.T) {
 	}
 }
 
+func TestAnInstanceClosedBehindTheRuntimesBackIsNotRunning(t *testing.T) {
+	var r Runtime
+	if reason := r.Start([]byte(directConfig(freePort(t), freePort(t)))); reason != "" {
+		t.Fatal(reason)
+	}
+	defer r.Stop()
+	if !r.Running() {
+		t.Fatal("a started core does not run")
+	}
+	r.current.Load().instance.Close()
+	if r.Running() {
+		t.Fatal("a closed instance still counts as running")
+	}
+}
+
 func TestOutboundDelayNeedsAWebURLAndAWorkingPath(t *testing.T) {
 	web := localWebServer(t, "")
 	direct := []byte(`{"outbounds":[{"protocol":"freedom"}]}`)

@@ -19,6 +19,11 @@ QString LibcoreBinding::getTraffic()
     return LibcoreFfi::getTraffic();
 }
 
+std::optional<bool> LibcoreBinding::isRunning()
+{
+    return LibcoreFfi::coreRunning();
+}
+
 QCoro::Task<qint64> LibcoreBinding::measureOutboundDelay(QString configJson)
 {
     co_return co_await LibcoreFfi::measureOutboundDelayAsync(std::move(configJson));

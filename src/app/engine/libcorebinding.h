@@ -12,6 +12,7 @@ public:
     QString startCore(const QString &configJson) override;
     void stopCore() override;
     QString getTraffic() override;
+    std::optional<bool> isRunning() override;
     QCoro::Task<qint64> measureOutboundDelay(QString configJson) override;
     QCoro::Task<qint64> measureDelay() override;
 

@@ -709,6 +709,22 @@ QCoro::Task<void> LibcoreDesktopService::shutdown(std::chrono::milliseconds limi
 
 void LibcoreDesktopService::_checkCoreAlive()
 {
+    // The core's owner knows first; its inbound's port is a second opinion
+    // (a port that refuses means a dead core even when the owner cannot tell,
+    // but another program may take a dead core's port).
+    if (core().isRunning() == false) {
+        if (m_coreProbeInFlight) {
+            m_coreProbeInFlight = false;
+            m_coreProbe->abort();
+        }
+        // Later, from the event loop: this runs inside a traffic tick.
+        std::weak_ptr<bool> alive = m_alive;
+        QTimer::singleShot(0, [this, alive] {
+            if (const auto held = alive.lock(); held && *held)
+                _onConnectionGone(Loss::coreStopped);
+        });
+        return;
+    }
     if (!m_coreProbe) {
         m_coreProbe = std::make_unique<QTcpSocket>();
         m_coreProbe->setProxy(QNetworkProxy::NoProxy);

@@ -21,6 +21,7 @@ namespace {
 using StartCoreFn = char *(*)(char *);
 using StopCoreFn = char *(*)();
 using GetTrafficFn = char *(*)();
+using CoreRunningFn = int (*)();
 using MeasureOutboundDelayFn = long long (*)(char *, char *);
 using MeasureDelayFn = long long (*)(char *);
 using SetMemoryLimitFn = void (*)();
@@ -35,6 +36,7 @@ struct Bindings {
     StartCoreFn startCore = nullptr;
     StopCoreFn stopCore = nullptr;
     GetTrafficFn getTraffic = nullptr;
+    CoreRunningFn coreRunning = nullptr;  // optional
     SetMemoryLimitFn setMemoryLimit = nullptr;
     InitEnvFn initEnv = nullptr;
     LibVersionFn version = nullptr;
@@ -168,6 +170,8 @@ void LibcoreFfi::init()
     b.startCore = startCore;
     b.stopCore = stopCore;
     b.getTraffic = getTraffic;
+    dlerror();
+    b.coreRunning = reinterpret_cast<CoreRunningFn>(dlsym(b.lib, "CoreRunning"));
     b.setMemoryLimit = setMemoryLimit;
     b.initEnv = initEnv;
     b.version = version;
@@ -220,6 +224,14 @@ QString LibcoreFfi::getTraffic()
     auto fn = slot(bindings().getTraffic, "GetTraffic");
     ReturnedString result(fn());
     return result.text();
+}
+
+std::optional<bool> LibcoreFfi::coreRunning()
+{
+    const Bindings &b = bindings();
+    if (!b.initialized || !b.coreRunning)
+        return std::nullopt;
+    return b.coreRunning() != 0;
 }
 
 QString LibcoreFfi::version()

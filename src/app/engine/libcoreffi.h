@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     static void stopCore();
     // "download,upload" byte totals of the running core.
     static QString getTraffic();
+    // Whether the core still runs, as the library tells (CoreRunning); none
+    // when the library does not say.
+    static std::optional<bool> coreRunning();
     static QString version();
 
     // Whether the core accepts the configuration without starting it: empty,

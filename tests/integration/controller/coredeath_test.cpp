@@ -1,5 +1,5 @@
 // A core killed by a signal while the controller shows it connected in
-// system-proxy mode (the core library of this test runs the core as a child
+// system-proxy mode, also when another program takes its port at once (the core library of this test runs the core as a child
 // process, tovana-peer, so that it can die while the client lives): the connection ends in
 // DISCONNECTED with one toast and one connectionLost, the system proxy is
 // turned off again (gsettings with its keyfile backend in a temporary home)
@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,7 +121,9 @@ protected:
     {
         if (host)
             testsupport::runTask(host->shutdown(5s), 20s);
+        lost.reset();
         controller.reset();
+        model.reset();
         host.reset();
         LocalNodeAndPanel::uninstallClient();
         peers.stop();
@@ -133,17 +136,24 @@ protected:
     QByteArray savedHome;
     QByteArray savedConfigHome;
     QByteArray savedBackend;
+    void connect(std::chrono::milliseconds tick);
+    void expectOneLoss(int toastsBefore);
+
     LocalNodeAndPanel peers;
     RecordingToaster toaster;
     NullNavigator navigator;
     StateModel stateModel;
     std::shared_ptr<DesktopServiceHost> host;
+    std::unique_ptr<AppModel> model;
     std::unique_ptr<ConnectionController> controller;
+    std::unique_ptr<QSignalSpy> lost;
 };
 
 }
 
-TEST_F(CoreDeath, AKilledCoreEndsTheConnectionAndTurnsTheSystemProxyOff)
+// Builds the service and the controller and connects in system-proxy mode;
+// the core is checked every `tick`.
+void CoreDeath::connect(std::chrono::milliseconds tick)
 {
     ControllerTimings timings;
     timings.clockInterval = 100ms;
@@ -153,7 +163,7 @@ TEST_F(CoreDeath, AKilledCoreEndsTheConnectionAndTurnsTheSystemProxyOff)
     auto runner = std::make_shared<QProcessCommandRunner>();
     service.runner = runner;
     service.systemProxy = SystemProxy::create(runner, HostPlatform::Linux);
-    service.trafficInterval = 250ms;
+    service.trafficInterval = tick;
     host = std::make_shared<DesktopServiceHost>(service);
 
     ConnectionController::Dependencies deps;
@@ -162,40 +172,69 @@ TEST_F(CoreDeath, AKilledCoreEndsTheConnectionAndTurnsTheSystemProxyOff)
     deps.stateModel = &stateModel;
     deps.timings = timings;
     deps.serviceHost = host;
-    AppModel model(nullptr, [] { return false; });
-    controller = std::make_unique<ConnectionController>(&model, deps);
+    model = std::make_unique<AppModel>(nullptr, [] { return false; });
+    controller = std::make_unique<ConnectionController>(model.get(), deps);
     ConnectionController &c = *controller;
-    QSignalSpy lost(&c, &ConnectionController::connectionLost);
+    lost = std::make_unique<QSignalSpy>(&c, &ConnectionController::connectionLost);
 
     c.initState();
     ASSERT_TRUE(c.vpnReady());
     ASSERT_TRUE(waitUntil([&] { return c.serverCount() == 1 && !c.isUpdating(); }, 30s))
         << "toasts: " << toaster.texts.join(" | ").toStdString();
 
-    ASSERT_TRUE(testsupport::runTask(c._handleManualConnectToggle(true, model), 30s));
+    ASSERT_TRUE(testsupport::runTask(c._handleManualConnectToggle(true, *model), 30s));
     ASSERT_TRUE(waitUntil([&] { return c.state() == kConnected && !c.isConnecting(); }, 30s))
         << toaster.texts.join(" | ").toStdString();
     ASSERT_EQ(gsettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), QStringLiteral("'manual'"));
     ASSERT_TRUE(ModeRecovery::pending().has_value());
-    const int toastsBefore = int(toaster.texts.size());
+}
 
-    const pid_t core = clientCorePid();
-    ASSERT_GT(core, 0) << "the core the library started was not found";
-    ASSERT_EQ(::kill(core, SIGKILL), 0);
-
+// The loss is told once, the proxy is off, the record gone.
+void CoreDeath::expectOneLoss(int toastsBefore)
+{
+    ConnectionController &c = *controller;
     ASSERT_TRUE(waitUntil([&] { return c.state() == kDisconnected; }, 15s)) << "the screen still says connected";
-    ASSERT_TRUE(waitUntil([&] { return lost.count() >= 1; }, 5s));
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_EQ(lost.at(0).at(0).toString(), kCoreStopped);
+    ASSERT_TRUE(waitUntil([&] { return lost->count() >= 1; }, 5s));
+    EXPECT_EQ(lost->count(), 1);
+    EXPECT_EQ(lost->at(0).at(0).toString(), kCoreStopped);
     EXPECT_EQ(toaster.texts.mid(toastsBefore), QStringList{kCoreStopped});
     EXPECT_FALSE(host->service().isRunning());
     EXPECT_EQ(host->service().lastLoss(), LibcoreDesktopService::Loss::coreStopped);
     EXPECT_EQ(gsettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")), QStringLiteral("'none'"));
     EXPECT_FALSE(ModeRecovery::pending().has_value());
     EXPECT_TRUE(c.isCoolingDown());
+}
 
+TEST_F(CoreDeath, AKilledCoreEndsTheConnectionAndTurnsTheSystemProxyOff)
+{
+    ASSERT_NO_FATAL_FAILURE(connect(250ms));
+    const int toastsBefore = int(toaster.texts.size());
+
+    const pid_t core = clientCorePid();
+    ASSERT_GT(core, 0) << "the core the library started was not found";
+    ASSERT_EQ(::kill(core, SIGKILL), 0);
+
+    ASSERT_NO_FATAL_FAILURE(expectOneLoss(toastsBefore));
     // Nothing more comes of it.
     waitUntil([] { return false; }, 600ms);
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_EQ(c.state(), kDisconnected);
+    EXPECT_EQ(lost->count(), 1);
+    EXPECT_EQ(controller->state(), kDisconnected);
+}
+
+TEST_F(CoreDeath, AKilledCoreWhosePortAnotherProgramTakesIsStillALoss)
+{
+    // Checks far enough apart that the port is taken before the next one.
+    ASSERT_NO_FATAL_FAILURE(connect(2s));
+    const int toastsBefore = int(toaster.texts.size());
+    const quint16 port = quint16(host->service().httpPort());
+
+    const pid_t core = clientCorePid();
+    ASSERT_GT(core, 0) << "the core the library started was not found";
+    ASSERT_EQ(::kill(core, SIGKILL), 0);
+    // The port is free once the killed process is gone.
+    QTcpServer squatter;
+    ASSERT_TRUE(waitUntil([&] { return squatter.listen(QHostAddress::LocalHost, port); }, 1500ms))
+        << squatter.errorString().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(expectOneLoss(toastsBefore));
 }

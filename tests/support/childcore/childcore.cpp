@@ -1,8 +1,9 @@
-// A core library for tests that must kill the core on its own: the eight
+// A core library for tests that must kill the core on its own: the
 // functions of libcore.h over a child process, tovana-peer running the
 // configuration. StartCore answers once every inbound port accepts; killing
 // the child ("tovana-core-child" on its command line) is a core that died
-// while the client still runs. Traffic is "0,0" and probes fail.
+// while the client still runs, and CoreRunning tells so once the child is
+// gone. Traffic is "0,0" and probes fail.
 #include "libcore.h"
 
 #include <nlohmann/json.hpp>
@@ -121,6 +122,18 @@ std::string start(const std::string &config)
 }
 
 extern "C" {
+
+int CoreRunning(void)
+{
+    std::lock_guard lock(g_mutex);
+    if (g_child <= 0)
+        return 0;
+    if (::waitpid(g_child, nullptr, WNOHANG) == g_child) {
+        g_child = 0;  // reaped: the number may name another process from now on
+        return 0;
+    }
+    return 1;
+}
 
 char *StartCore(const char *configJson)
 {

@@ -79,6 +79,7 @@ public:
     }
     void stopCore() override {}
     QString getTraffic() override { return traffic; }
+    std::optional<bool> isRunning() override { return std::nullopt; }
     QCoro::Task<qint64> measureOutboundDelay(QString) override { co_return 42; }
     QCoro::Task<qint64> measureDelay() override { co_return connectedDelay; }
 };

@@ -94,7 +94,13 @@ class FakeCore : public tovana::CoreBinding {
 public:
     bool listens = false;
     std::unique_ptr<QTcpServer> httpInbound;
-    void die() { httpInbound.reset(); }
+    // Whether the started core runs, as its owner tells.
+    bool running = false;
+    void die()
+    {
+        running = false;
+        httpInbound.reset();
+    }
 
     QString startResult;
     QString traffic = QStringLiteral("0,0");
@@ -104,6 +110,7 @@ public:
     QString startCore(const QString &configJson) override
     {
         startedConfigs.append(configJson);
+        running = startResult.isEmpty();
         if (startResult.isEmpty() && listens) {
             httpInbound = std::make_unique<QTcpServer>();
             httpInbound->listen(QHostAddress::LocalHost, static_cast<quint16>(httpInboundPort(configJson)));
@@ -113,8 +120,10 @@ public:
     void stopCore() override
     {
         ++stopCalls;
+        running = false;
         httpInbound.reset();
     }
+    std::optional<bool> isRunning() override { return running; }
     QString getTraffic() override { return traffic; }
     QCoro::Task<qint64> measureOutboundDelay(QString) override { co_return 100; }
     QCoro::Task<qint64> measureDelay() override { co_return 100; }

@@ -21,6 +21,7 @@ std::string g_lastConfig;
 std::string g_lastUrl;
 std::string g_lastResources;
 long long g_delay = 42;
+std::atomic<bool> g_running{false};
 std::atomic<int> g_startCalls{0};
 std::atomic<int> g_stopCalls{0};
 std::atomic<int> g_memoryLimitCalls{0};
@@ -56,13 +57,20 @@ FAKE_EXPORT char *StartCore(char *config)
     ++g_startCalls;
     std::lock_guard lock(g_mutex);
     g_lastConfig = config;
+    g_running = g_startResult.empty();
     return copy(g_startResult);
 }
 
 FAKE_EXPORT char *StopCore()
 {
     ++g_stopCalls;
+    g_running = false;
     return copy("");
+}
+
+FAKE_EXPORT int CoreRunning()
+{
+    return g_running ? 1 : 0;
 }
 
 FAKE_EXPORT char *GetTraffic()
@@ -118,6 +126,7 @@ FAKE_EXPORT void FakeCore_Reset()
     g_lastUrl.clear();
     g_lastResources.clear();
     g_delay = 42;
+    g_running = false;
     g_startCalls = 0;
     g_stopCalls = 0;
     g_memoryLimitCalls = 0;
@@ -129,6 +138,12 @@ FAKE_EXPORT void FakeCore_SetStartResult(const char *text)
 {
     std::lock_guard lock(g_mutex);
     g_startResult = text;
+}
+
+// The core stops by itself.
+FAKE_EXPORT void FakeCore_Die()
+{
+    g_running = false;
 }
 
 FAKE_EXPORT void FakeCore_SetTraffic(const char *text)

@@ -34,7 +34,13 @@ public:
     // stops listening as a killed core would.
     bool listens = false;
     std::unique_ptr<QTcpServer> httpInbound;
-    void die() { httpInbound.reset(); }
+    // Whether the started core runs, as its owner tells.
+    bool running = false;
+    void die()
+    {
+        running = false;
+        httpInbound.reset();
+    }
 
     QString startResult;             // "" = started
     QString traffic = QStringLiteral("0,0");
@@ -46,6 +52,7 @@ public:
     QString startCore(const QString &configJson) override
     {
         startedConfigs.append(configJson);
+        running = startResult.isEmpty();
         if (startResult.isEmpty() && listens) {
             httpInbound = std::make_unique<QTcpServer>();
             httpInbound->listen(QHostAddress::LocalHost, static_cast<quint16>(httpInboundPort(configJson)));
@@ -55,8 +62,10 @@ public:
     void stopCore() override
     {
         ++stopCalls;
+        running = false;
         httpInbound.reset();
     }
+    std::optional<bool> isRunning() override { return running; }
     QString getTraffic() override
     {
         if (trafficThrows)

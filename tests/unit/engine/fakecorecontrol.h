@@ -23,6 +23,8 @@ public:
 
     void reset() { call<void (*)()>("FakeCore_Reset")(); }
     void setStartResult(const char *text) { call<void (*)(const char *)>("FakeCore_SetStartResult")(text); }
+    // The core stops by itself: CoreRunning answers 0.
+    void die() { call<void (*)()>("FakeCore_Die")(); }
     void setTraffic(const char *text) { call<void (*)(const char *)>("FakeCore_SetTraffic")(text); }
     // Probes answer `delay`; with `barrier` > 0 each waits until that many run at once (else -1).
     void setDelay(long long delay, int barrier = 0) { call<void (*)(long long, int)>("FakeCore_SetDelay")(delay, barrier); }

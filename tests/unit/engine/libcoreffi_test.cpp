@@ -64,6 +64,21 @@ TEST_F(LibcoreFfiTest, FailedInitLeavesEveryOperationUnbound)
     }
 }
 
+TEST_F(LibcoreFfiTest, TheLibraryTellsWhetherItsCoreRuns)
+{
+    EXPECT_EQ(LibcoreFfi::coreRunning(), std::nullopt) << "nothing is known before the library is bound";
+    LibcoreFfi::init();
+    fake().reset();
+    EXPECT_EQ(LibcoreFfi::coreRunning(), false);
+    ASSERT_TRUE(LibcoreFfi::startCore(QStringLiteral("{}")).isEmpty());
+    EXPECT_EQ(LibcoreFfi::coreRunning(), true);
+    fake().die();
+    EXPECT_EQ(LibcoreFfi::coreRunning(), false);
+    ASSERT_TRUE(LibcoreFfi::startCore(QStringLiteral("{}")).isEmpty());
+    LibcoreFfi::stopCore();
+    EXPECT_EQ(LibcoreFfi::coreRunning(), false);
+}
+
 TEST_F(LibcoreFfiTest, TextCrossesAsUtf8BothWays)
 {
     LibcoreFfi::init();

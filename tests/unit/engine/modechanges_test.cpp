@@ -17,6 +17,8 @@
 #include "support/testsupport.h"
 #include "support/unsavablestore.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace tovana;
@@ -249,6 +251,25 @@ TEST_F(ModeChanges, ACoreThatStopsListeningEndsTheConnectionAndUndoesTheProxy)
     EXPECT_EQ(reports.states().back(), ConnectionState::connected);
     testsupport::runTask(service->stopVPN());
     EXPECT_EQ(service->lastLoss(), LibcoreDesktopService::Loss::none);
+}
+
+TEST_F(ModeChanges, ACoreThatStopsWhileAnotherProgramTakesItsPortIsStillALoss)
+{
+    core->listens = true;
+    auto service = makeService(gsettingsProxy(), true);
+    start(*service, ConnectionType::systemProxy);
+    ASSERT_TRUE(enginetest::waitUntil([&] { return reports.statuses.size() >= 3; }));
+
+    // Between two checks the core stops and something else listens on its
+    // HTTP port: the port answers, the core does not run.
+    core->die();
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(service->httpPort())));
+    ASSERT_TRUE(enginetest::waitUntil([&] { return reports.states().back() == ConnectionState::disconnected; }));
+    EXPECT_EQ(service->lastLoss(), LibcoreDesktopService::Loss::coreStopped);
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_TRUE(ranProxyOff());
+    EXPECT_FALSE(ModeRecovery::pending().has_value());
 }
 
 TEST_F(ModeChanges, AStopAskedForIsNoLoss)
