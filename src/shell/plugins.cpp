@@ -3,6 +3,7 @@
 #include "frame/platformservices.h"
 #include "storage/keychainsecurestore.h"
 #include "storage/qsettingspreferencebackend.h"
+#include "ui/webpagestate.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -68,8 +69,11 @@ void registerWebView()
 {
 #ifdef TOVANA_HAVE_WEBENGINE
     // The engine loads with the web page screen's first page (through its
-    // QML import), not at start.
-    PlatformServices::registerWebView(true);
+    // QML import), not at start; never without its sandbox, so not as root.
+    const bool allowed = WebPageState::engineAllowedHere();
+    if (!allowed)
+        qWarning("Web pages open in the browser: the web engine's sandbox cannot run as root");
+    PlatformServices::registerWebView(allowed);
 #else
     PlatformServices::registerWebView(false);
 #endif

@@ -57,6 +57,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // The web page scene renders a local page; on machines that run this as
+    // root (containers), the engine may run without its sandbox for that.
+    if (qEnvironmentVariableIsEmpty("TOVANA_TEST_WEB_WITHOUT_SANDBOX"))
+        qputenv("TOVANA_TEST_WEB_WITHOUT_SANDBOX", "1");
     qInstallMessageHandler(handleMessage);
     QGuiApplication::setApplicationName(QStringLiteral("tovana-screenshots"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tovana"));

@@ -6,6 +6,7 @@
 #include "frame/routecodec.h"
 #include "frame/router.h"
 #include "frame/routes.h"
+#include "frame/sessionend.h"
 
 #include <QPointer>
 
@@ -78,6 +79,7 @@ void NavigatorUtil::goLoginPage(Navigator *context)
 {
     // Nothing of a signed-in session stays beneath the sign-in screen.
     navigate(context, QString::fromLatin1(Routes::login), Mode::ReplaceAll);
+    SessionEnd::notifyEnded();
 }
 
 void NavigatorUtil::goDashboardPage(Navigator *context)

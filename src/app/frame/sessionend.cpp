@@ -14,6 +14,18 @@ ConnectionCloser &closerSlot()
 
 }
 
+Notifier &Notifier::instance()
+{
+    // Lives as long as the process: listeners come and go with their engines.
+    static Notifier *notifier = new Notifier;
+    return *notifier;
+}
+
+void notifyEnded()
+{
+    emit Notifier::instance().ended();
+}
+
 void setConnectionCloser(ConnectionCloser closer)
 {
     closerSlot() = std::move(closer);

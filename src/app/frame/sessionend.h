@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <QCoroTask>
 
 #include <functional>
@@ -13,6 +15,22 @@ class Navigator;
 // takes it down (core stopped, connection mode undone, crash record
 // cleared) before the screens of the session go.
 namespace SessionEnd {
+
+// Tells whoever keeps something of a session (the web pages' cookies and
+// storage) that the session is over: ended() is emitted each time the
+// sign-in screen replaces the screens of a session.
+class Notifier : public QObject {
+    Q_OBJECT
+
+public:
+    static Notifier &instance();
+
+signals:
+    void ended();
+};
+
+// Emits Notifier::ended().
+void notifyEnded();
 
 using ConnectionCloser = std::function<QCoro::Task<void>()>;
 

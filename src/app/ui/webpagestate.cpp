@@ -1,5 +1,6 @@
 #include "ui/webpagestate.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 #include "frame/application.h"
@@ -62,18 +63,41 @@ void ensureShareContext()
 #endif
 }
 
-// Chromium refuses to start its sandbox as root ("Running as root without
-// --no-sandbox is not supported"), which is how CI and containers run the
-// program and its tests. Only then is the sandbox switched off; an ordinary
-// user keeps it.
-void allowRootWithoutSandbox()
+bool runsAsRoot()
 {
 #ifdef Q_OS_UNIX
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qCDebug(lcFrame).noquote() << "Web engine: running as root, sandbox off";
-    }
+    return ::geteuid() == 0;
+#else
+    return false;
 #endif
+}
+
+// The engine's sandbox stays on. Chromium cannot start it as root ("Running
+// as root without --no-sandbox is not supported"); there the page is not
+// shown, except in test runs that ask for it (containers run as root). A
+// sandbox switched off from outside (QTWEBENGINE_DISABLE_SANDBOX, or
+// --no-sandbox among the engine's flags) is switched on again.
+void keepTheSandbox()
+{
+    const bool testWithout = qgetenv(WebPageState::kTestWithoutSandbox) == "1";
+    if (runsAsRoot() && testWithout) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qCDebug(lcFrame).noquote() << "Web engine: a test run as root, sandbox off";
+        return;
+    }
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qCDebug(lcFrame).noquote() << "Web engine: QTWEBENGINE_DISABLE_SANDBOX ignored, the sandbox stays on";
+    }
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("no-sandbox")) {
+        QList<QByteArray> kept;
+        for (const QByteArray &flag : flags.split(' '))
+            if (!flag.contains("no-sandbox"))
+                kept << flag;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kept.join(' '));
+        qCDebug(lcFrame).noquote() << "Web engine: --no-sandbox ignored, the sandbox stays on";
+    }
 }
 
 }
@@ -126,7 +150,7 @@ WebPageState::Content WebPageState::content() const
 {
     if (pageUrl().isEmpty())
         return NoAddress;
-    if (m_engineFailed || !PlatformServices::webViewAvailable())
+    if (m_engineFailed || !PlatformServices::webViewAvailable() || !isPageAddress(pageUrl()))
         return Unavailable;
     return Page;
 }
@@ -142,6 +166,13 @@ QString WebPageState::message() const
         break;
     }
     return {};
+}
+
+bool WebPageState::canOpenInBrowser() const
+{
+    const QUrl url(pageUrl());
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 QString WebPageState::noAddressMessage()
@@ -171,6 +202,31 @@ bool WebPageState::isWebScheme(const QString &url)
         return true;
     const QString scheme = QUrl(url).scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool WebPageState::isPageAddress(const QString &url)
+{
+    const QUrl address(url);
+    if (!address.isValid() || address.host().isEmpty())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = address.host().toLower();
+    const QHostAddress ip(host);
+    return host == QLatin1String("localhost") || (!ip.isNull() && ip.isLoopback());
+}
+
+bool WebPageState::engineAllowed(bool asRoot, const QByteArray &testWithoutSandbox)
+{
+    return !asRoot || testWithoutSandbox == "1";
+}
+
+bool WebPageState::engineAllowedHere()
+{
+    return engineAllowed(runsAsRoot(), qgetenv(kTestWithoutSandbox));
 }
 
 bool WebPageState::allowNavigation(const QString &url, bool mainFrame)
@@ -211,10 +267,15 @@ bool WebPageState::prepareEngine()
 {
     if (!PlatformServices::webViewAvailable())
         return false;
+    if (!engineAllowedHere()) {
+        // The program registers no web view then; this is a caller that did.
+        engineFailed();
+        return false;
+    }
     static bool prepared = false;
     if (!prepared) {
         prepared = true;
-        allowRootWithoutSandbox();
+        keepTheSandbox();
         ensureShareContext();
     }
     return true;

@@ -27,13 +27,15 @@ class WebPageState : public QObject {
     Q_PROPERTY(tovana::WebPageState::Content content READ content NOTIFY contentChanged)
     // What the screen shows in place of the page (empty while it shows the page).
     Q_PROPERTY(QString message READ message NOTIFY contentChanged)
+    // Whether the address may be handed to the browser (http or https only).
+    Q_PROPERTY(bool canOpenInBrowser READ canOpenInBrowser NOTIFY requestChanged)
     Q_PROPERTY(QString styleScript READ styleScript CONSTANT)
 
 public:
     enum Content {
         Page,         // the web view
         NoAddress,    // the request has no address to load
-        Unavailable,  // this build or platform has no web view
+        Unavailable,  // no web view here, or not for this address
     };
     Q_ENUM(Content)
 
@@ -50,6 +52,7 @@ public:
     bool clearFirst() const;
     Content content() const;
     QString message() const;
+    bool canOpenInBrowser() const;
 
     // Hides the page's own header (#page-header) and the space kept for it
     // on top of #main-container.
@@ -63,6 +66,19 @@ public:
     Q_INVOKABLE bool allowNavigation(const QString &url, bool mainFrame = true);
     // Whether a page in the main frame may have this address's scheme.
     static bool isWebScheme(const QString &url);
+    // Whether the screen loads a page from this address: https, or http to
+    // this machine's loopback address (nothing on the network can read or
+    // change that). Anything else is offered to the browser instead (file:
+    // and other schemes never load).
+    static bool isPageAddress(const QString &url);
+    // Whether the web engine may start in this process: its sandbox needs a
+    // user other than root; as root only when kTestWithoutSandbox is "1"
+    // (test runs in containers), which then turns the sandbox off. The
+    // program registers its web view only when this holds.
+    static bool engineAllowed(bool runsAsRoot, const QByteArray &testWithoutSandbox);
+    // engineAllowed() for this process.
+    static bool engineAllowedHere();
+    static constexpr const char *kTestWithoutSandbox = "TOVANA_TEST_WEB_WITHOUT_SANDBOX";
     // The view's address became `url` ("null" when it has none). For an exit
     // address: the screen is popped (once, while it is shown) and the
     // request's exit action runs (once per change).
@@ -70,6 +86,8 @@ public:
 
     // Gets the process ready for the web engine, the first time a page is
     // about to be shown; false when there is no web view to show it in.
+    // The engine's sandbox stays on (switched on again when the environment
+    // turned it off), unless engineAllowed() let a test run as root.
     Q_INVOKABLE bool prepareEngine();
     // The web view could not be created (the engine's module is missing):
     // the screen says so instead.

@@ -315,6 +315,27 @@ TestCase {
         compare(AboutFixture.launched, ["https://example.test/guide"])
     }
 
+    function test_web_page_over_plain_http_offers_the_browser_and_a_file_nothing() {
+        const plain = createTemporaryObject(webScreen, testCase,
+                                            { model: AboutFixture.webRequest("Hướng dẫn", "http://example.test/guide", false) })
+        verify(plain)
+        compare(item(plain, "webPageLoader").status, Loader.Null)
+        compare(item(plain, "webPageMessageText").text,
+                "Không thể hiển thị trang web trong ứng dụng. Bạn có thể mở trang này bằng trình duyệt.")
+        const button = item(plain, "openInBrowserButton")
+        verify(button.visible)
+        mouseClick(button)
+        compare(AboutFixture.launched, ["http://example.test/guide"])
+
+        const file = createTemporaryObject(webScreen, testCase,
+                                           { model: AboutFixture.webRequest("Hướng dẫn", "file:///etc/passwd", false) })
+        verify(file)
+        compare(item(file, "webPageLoader").status, Loader.Null)
+        verify(item(file, "webPageMessage").visible)
+        verify(!item(file, "openInBrowserButton").visible)
+        compare(AboutFixture.launched, ["http://example.test/guide"])
+    }
+
     function test_web_page_back_arrow_and_escape_pop() {
         const page = createTemporaryObject(webScreen, testCase, { model: AboutFixture.webRequest("x", "", true) })
         mouseClick(item(page, "backButton"))

@@ -11,12 +11,14 @@
 #include "storage/cacheutil.h"
 #include "ui/appentry.h"
 #include "ui/webpagestate.h"
+#include "ui/websession.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -371,6 +373,37 @@ TEST_F(WebPageTest, TheClearFlagStartsWithEmptyStorage)
     view = loaded(again, url);
     ASSERT_TRUE(view);
     EXPECT_EQ(evaluate(view, QStringLiteral("String(localStorage.getItem('seen'))")), QStringLiteral("yes"));
+}
+
+TEST_F(WebPageTest, TheSessionsCookiesAndStorageGoWithTheSession)
+{
+    const QString url = server.base() + QStringLiteral("/");
+    const QString store = QStringLiteral(
+        "localStorage.setItem('seen', 'yes'); document.cookie = 'sid=abc; max-age=3600'; document.cookie");
+    const QString read = QStringLiteral("String(localStorage.getItem('seen')) + '|' + document.cookie");
+    QQuickItem *view = loaded(openPage(url), url);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(evaluate(view, store), QStringLiteral("sid=abc"));
+    NavigatorUtil::goBack(Application::navigator());
+    ASSERT_TRUE(waitFor([&] { return depth() == 1; }));
+
+    // The same session: kept from page to page.
+    view = loaded(openPage(url), url);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(evaluate(view, read), QStringLiteral("yes|sid=abc"));
+
+    // Signed out: the sign-in screen replaces the session's screens.
+    QPointer<QQuickItem> shown = view;
+    NavigatorUtil::goLoginPage(Application::navigator());
+    ASSERT_TRUE(waitFor([&] { return depth() == 1 && !shown; }));
+    auto *session = engine->singletonInstance<WebSession *>(qmlTypeId("Tovana", 1, 0, "WebSession"));
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(waitFor([&] { return session->profilesAlive() == 0; })) << "the session's profile outlived its pages";
+
+    view = loaded(openPage(url), url);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(evaluate(view, read), QStringLiteral("null|"));
+    EXPECT_EQ(session->profilesMade(), 2);
 }
 
 }

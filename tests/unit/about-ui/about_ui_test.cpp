@@ -349,6 +349,49 @@ TEST_F(WebPageStateTest, NavigationRules)
     EXPECT_TRUE(state.allowNavigation(QStringLiteral("about:srcdoc"), false));
 }
 
+TEST_F(WebPageStateTest, OnlyHttpsOrThisMachinesHttpLoadsTheRestGoesToTheBrowser)
+{
+    struct Case {
+        const char *url;
+        WebPageState::Content content;
+        bool browser;  // offered to the browser
+    } cases[] = {
+        {"https://page.example/", WebPageState::Page, true},
+        {"HTTPS://page.example/upper", WebPageState::Page, true},
+        {"http://127.0.0.1:8080/guide", WebPageState::Page, true},
+        {"http://127.3.4.5/", WebPageState::Page, true},
+        {"http://localhost:9000/", WebPageState::Page, true},
+        {"http://[::1]:9000/", WebPageState::Page, true},
+        // Plain http on the network: anyone on the way could read or change it.
+        {"http://page.example/", WebPageState::Unavailable, true},
+        {"http://127.0.0.1.page.example/", WebPageState::Unavailable, true},
+        {"http://10.0.0.1/", WebPageState::Unavailable, true},
+        // Never loaded, never handed on.
+        {"file:///etc/passwd", WebPageState::Unavailable, false},
+        {"javascript:alert(1)", WebPageState::Unavailable, false},
+        {"data:text/html,<b>x</b>", WebPageState::Unavailable, false},
+        {"tg://resolve?domain=tovana", WebPageState::Unavailable, false},
+        {"https://", WebPageState::Unavailable, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        WebPageState state(&screen);
+        state.setRequest(request(QString::fromUtf8(c.url)));
+        EXPECT_EQ(state.content(), c.content);
+        EXPECT_EQ(state.message(), c.content == WebPageState::Page ? QString() : WebPageState::unavailableMessage());
+        EXPECT_EQ(state.canOpenInBrowser(), c.browser);
+    }
+}
+
+TEST_F(WebPageStateTest, TheEngineRunsAsRootOnlyWhenATestAsksForIt)
+{
+    EXPECT_TRUE(WebPageState::engineAllowed(false, QByteArray()));
+    EXPECT_TRUE(WebPageState::engineAllowed(false, "1"));
+    EXPECT_FALSE(WebPageState::engineAllowed(true, QByteArray()));
+    EXPECT_FALSE(WebPageState::engineAllowed(true, "yes"));
+    EXPECT_TRUE(WebPageState::engineAllowed(true, "1"));
+}
+
 TEST_F(WebPageStateTest, AnEmptyBlockedPrefixRefusesNothingByPrefix)
 {
     WebPageState state(&screen);

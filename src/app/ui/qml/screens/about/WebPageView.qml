@@ -7,12 +7,12 @@ import Tovana
 // screen's state, address changes reported to it, and its style script runs
 // after every finished load.
 //
-// Storage: without the clear flag the page uses the process-wide default
-// profile (kept in memory for the program's run; Qt 6's default profile
-// writes nothing to disk). With the flag it gets a profile of its own, off
+// Storage: without the clear flag the page uses the session's profile
+// (WebSession: off the record, shared by the pages of one signed-in session
+// and let go when it ends). With the flag it gets a profile of its own, off
 // the record and new, so its cache and local storage start empty before the
-// first load; the default profile's HTTP cache is cleared as well. Qt 6.4
-// has no call that empties a profile's local storage, hence the fresh profile.
+// first load. Qt 6.4 has no call that empties a profile's local storage or
+// cookies, hence new profiles instead.
 WebEngineView {
     id: view
     objectName: "webPageView"
@@ -22,7 +22,8 @@ WebEngineView {
     // Counts finished loads whose style script has run (tests).
     property int styledLoads: 0
 
-    profile: pageState.clearFirst ? freshProfile : WebEngine.defaultProfile
+    // Read once: a page keeps its profile for its whole life.
+    profile: pageState.clearFirst ? freshProfile : (WebSession.profileFor(view) || WebEngine.defaultProfile)
 
     WebEngineProfile {
         id: freshProfile
@@ -46,9 +47,5 @@ WebEngineView {
             runJavaScript(pageState.styleScript, function() { view.styledLoads += 1 })
     }
 
-    Component.onCompleted: {
-        if (pageState.clearFirst)
-            WebEngine.defaultProfile.clearHttpCache()
-        url = pageState.pageUrl
-    }
+    Component.onCompleted: url = pageState.pageUrl
 }

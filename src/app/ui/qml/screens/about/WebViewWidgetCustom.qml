@@ -128,7 +128,7 @@ Page {
         OutlineButton {
             objectName: "openInBrowserButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: pageState.content !== WebPageState.NoAddress
+            visible: pageState.content !== WebPageState.NoAddress && pageState.canOpenInBrowser
             text: "Mở bằng trình duyệt"
             onClicked: launcher.open(pageState.pageUrl)
         }
