@@ -208,16 +208,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tovana/app-icon.svg")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tovana VPN client"));
+    parser.setApplicationDescription(QCoreApplication::translate("Tovana", "Tovana VPN client"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption closeAfter(QStringLiteral("close-after-ms"),
-                                        QStringLiteral("Close the window after <ms> milliseconds."),
+                                        QCoreApplication::translate("Tovana", "Close the window after <ms> milliseconds."),
                                         QStringLiteral("ms"));
     parser.addOption(closeAfter);
     // Started with the system (the autostart entry may add it).
     const QCommandLineOption startHidden(QStringLiteral("hidden"),
-                                         QStringLiteral("Start in the tray without the window, where a tray icon is shown."));
+                                         QCoreApplication::translate(
+                                             "Tovana", "Start in the tray without the window, where a tray icon is shown."));
     parser.addOption(startHidden);
     parser.process(app);
 

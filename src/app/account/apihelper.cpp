@@ -7,6 +7,7 @@
 #include "links/errors.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace tovana {
@@ -36,7 +37,7 @@ QCoro::Task<ServerDownload> ApiHelper::getServerFromURL(const S &s, StatusCallba
         qCDebug(lcAccount).noquote() << "GetURL Error: " + QString::fromUtf8(e.what());
         const auto *http = dynamic_cast<const HttpError *>(&e);
         if (screen.isShown() && http && http->statusCode() == 403)
-            co_return ServerDownload{std::nullopt, QStringLiteral("Thiết bị không hợp lệ hoặc lỗi máy chủ")};
+            co_return ServerDownload{std::nullopt, QCoreApplication::translate("Tovana", "Thiết bị không hợp lệ hoặc lỗi máy chủ")};
         co_return ServerDownload{std::nullopt, failed};
     }
 }

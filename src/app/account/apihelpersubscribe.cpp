@@ -13,6 +13,7 @@
 #include "storage/keys.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace tovana {
@@ -35,7 +36,7 @@ QString errorText(const std::exception &e)
 // the text of some earlier request).
 QString failureStatus(const std::exception &e)
 {
-    const QString fallback = QStringLiteral("Error: ") + errorText(e);
+    const QString fallback = QCoreApplication::translate("Tovana", "Error: ") + errorText(e);
     if (dynamic_cast<const HttpError *>(&e))
         return HttpUtils::instance().resultMess(fallback);
     return fallback;
@@ -76,7 +77,7 @@ QCoro::Task<std::optional<json>> requestAnswer(QString url, HttpUtils::Parameter
     if (body.isAbsent())
         co_return std::nullopt;
     if (!body.isJson())
-        throw FormatError("answer is not JSON");
+        throw FormatError(QCoreApplication::translate("Tovana", "answer is not JSON").toStdString());
     co_return body.json();
 }
 
@@ -100,7 +101,7 @@ QCoro::Task<std::optional<bool>> ApiHelper::getSubscribe(WebModel web, ScreenRef
             parameters.append({QStringLiteral("subscription_id"), QString::number(*subscriptionId)});
         const auto answer = co_await requestAnswer(web.endpoint(kGetSubscribePath), std::move(parameters));
         if (!answer) {
-            report(callback, QStringLiteral("Value result is null"));
+            report(callback, QCoreApplication::translate("Tovana", "Value result is null"));
             co_return std::nullopt;
         }
         const PanelAnswers::Subscribe subscribe = PanelAnswers::readSubscribe(*answer, QDateTime::currentMSecsSinceEpoch());
@@ -110,12 +111,12 @@ QCoro::Task<std::optional<bool>> ApiHelper::getSubscribe(WebModel web, ScreenRef
             report(callback, std::nullopt);
             break;
         case PanelAnswers::Subscribe::Kind::NoPlan:
-            report(callback, QStringLiteral("Không Có Gói Đăng Ký, Vui Lòng Kiểm Tra Lại !!"));
+            report(callback, QCoreApplication::translate("Tovana", "Không Có Gói Đăng Ký, Vui Lòng Kiểm Tra Lại !!"));
             break;
         case PanelAnswers::Subscribe::Kind::Plan:
             if (subscribe.expired) {
-                toastIfShown(screen, QStringLiteral("Tài Khoản Hết Hạn, Vui Lòng Gia Hạn Trước !!"));
-                report(callback, QStringLiteral("Account is expired"));
+                toastIfShown(screen, QCoreApplication::translate("Tovana", "Tài Khoản Hết Hạn, Vui Lòng Gia Hạn Trước !!"));
+                report(callback, QCoreApplication::translate("Tovana", "Account is expired"));
             }
             report(callback, s.gettingServer(), true);
             co_await getServerFromURL(s, callback, screen, subscribe.subscribeUrl);

@@ -3,6 +3,7 @@
 #include "frame/application.h"
 #include "frame/screenpresence.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace tovana {
@@ -97,25 +98,25 @@ void AuthForm::finishRequest(bool ok, const QString &successText, const QString 
 QString AuthForm::checkEmail(const QString &email)
 {
     if (email.isEmpty())
-        return QStringLiteral("Vui lòng nhập email");
+        return QCoreApplication::translate("Tovana", "Vui lòng nhập email");
     return QString();
 }
 
 QString AuthForm::checkNewPassword(const QString &password)
 {
     if (password.isEmpty())
-        return QStringLiteral("Vui lòng nhập mật khẩu");
+        return QCoreApplication::translate("Tovana", "Vui lòng nhập mật khẩu");
     if (password.size() < kMinNewPasswordLength)
-        return QStringLiteral("Mật khẩu tối thiểu 6 ký tự");
+        return QCoreApplication::translate("Tovana", "Mật khẩu tối thiểu 6 ký tự");
     return QString();
 }
 
 QString AuthForm::checkConfirmPassword(const QString &confirm, const QString &password)
 {
     if (confirm.isEmpty())
-        return QStringLiteral("Vui lòng xác nhận mật khẩu");
+        return QCoreApplication::translate("Tovana", "Vui lòng xác nhận mật khẩu");
     if (confirm != password)
-        return QStringLiteral("Mật khẩu xác nhận không khớp");
+        return QCoreApplication::translate("Tovana", "Mật khẩu xác nhận không khớp");
     return QString();
 }
 

@@ -210,7 +210,8 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || target.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         _lastErrorText.reset();
-        throw HttpError(HttpError::Kind::BadUrl, std::nullopt, "not an absolute http(s) URL");
+        throw HttpError(HttpError::Kind::BadUrl, std::nullopt,
+                        QCoreApplication::translate("Tovana", "not an absolute http(s) URL").toStdString());
     }
 
     // (No conditional expressions with temporaries in this coroutine: GCC 12
@@ -322,22 +323,25 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
 
     switch (*stop) {
     case Stop::ConnectTimeout:
-        throw fail(HttpError(HttpError::Kind::ConnectTimeout, std::nullopt, "connection timeout"));
+        throw fail(HttpError(HttpError::Kind::ConnectTimeout, std::nullopt,
+                             QCoreApplication::translate("Tovana", "connection timeout").toStdString()));
     case Stop::ReceiveTimeout:
-        throw fail(HttpError(HttpError::Kind::ReceiveTimeout, status, "receive timeout"));
+        throw fail(HttpError(HttpError::Kind::ReceiveTimeout, status,
+                             QCoreApplication::translate("Tovana", "receive timeout").toStdString()));
     case Stop::TooLarge:
         throw fail(HttpError(HttpError::Kind::TooLarge, status,
-                             "response body larger than " + std::to_string(maxBytes) + " bytes"));
+                             QCoreApplication::translate("Tovana", "response body larger than %1 bytes").arg(maxBytes).toStdString()));
     case Stop::None:
         break;
     }
 
     const QByteArray data = raw->readAll();
     if (raw->error() == QNetworkReply::InsecureRedirectError)
-        throw fail(HttpError(HttpError::Kind::Connection, status, "redirect to another origin refused"));
+        throw fail(HttpError(HttpError::Kind::Connection, status,
+                             QCoreApplication::translate("Tovana", "redirect to another origin refused").toStdString()));
     if (status && (*status < 200 || *status > 299))
         throw fail(HttpError(HttpError::Kind::BadResponse, status,
-                             "bad response: status " + std::to_string(*status), data));
+                             QCoreApplication::translate("Tovana", "bad response: status %1").arg(*status).toStdString(), data));
     if (raw->error() != QNetworkReply::NoError || !status) {
         // Qt's texts may quote the URL, whose query holds the token.
         QString reason = raw->errorString();
@@ -356,7 +360,8 @@ QCoro::Task<HttpBody> HttpUtils::send(Method method, QString url, Parameters par
         auto json = parseExternalJson(std::string_view(data.constData(), std::size_t(data.size())));
         if (!json) {
             _lastErrorText.reset();
-            throw HttpError(HttpError::Kind::BadBody, status, "body labelled as JSON does not parse");
+            throw HttpError(HttpError::Kind::BadBody, status,
+                            QCoreApplication::translate("Tovana", "body labelled as JSON does not parse").toStdString());
         }
         co_return HttpBody::fromJson(std::move(*json));
     }

@@ -4,6 +4,8 @@
 #include "account/subscriptioninfo.h"
 #include "links/errors.h"
 
+#include <QCoreApplication>
+
 #include <string>
 
 namespace tovana::PanelAnswers {
@@ -78,7 +80,7 @@ std::optional<qint64> subscriptionIdOf(const std::optional<json> &answer)
 Subscribe readSubscribe(const json &answer, qint64 nowMs)
 {
     if (!answer.is_object())
-        throw FormatError("answer is not a JSON object");
+        throw FormatError(QCoreApplication::translate("Tovana", "answer is not a JSON object").toStdString());
     qCDebug(lcAccount).noquote() << "Data getSubs: " + QString::fromStdString(loggedSubscribe(answer).dump());
 
     Subscribe out;

@@ -2,6 +2,7 @@
 
 #include "account/authrequest.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace tovana {
@@ -67,7 +68,7 @@ QCoro::Task<void> RegisterForm::_register()
     assign(_confirmError, checkConfirmPassword(confirm, password));
 
     if (!_termsAccepted) {
-        toast(QStringLiteral("Bạn cần đồng ý điều khoản dịch vụ"), ToastType::err);
+        toast(QCoreApplication::translate("Tovana", "Bạn cần đồng ý điều khoản dịch vụ"), ToastType::err);
         co_return;
     }
     if (!_emailError.isEmpty() || !_passwordError.isEmpty() || !_confirmError.isEmpty())
@@ -85,7 +86,8 @@ QCoro::Task<void> RegisterForm::_register()
                                              QStringLiteral("api/v3/passport/auth/register"), std::move(request));
     if (!self)
         co_return;
-    finishRequest(ok, QStringLiteral("Đăng ký thành công"), QStringLiteral("Đăng ký thất bại"));
+    finishRequest(ok, QCoreApplication::translate("Tovana", "Đăng ký thành công"),
+                  QCoreApplication::translate("Tovana", "Đăng ký thất bại"));
 }
 
 }

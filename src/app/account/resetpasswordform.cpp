@@ -3,6 +3,7 @@
 #include "account/accounttimings.h"
 #include "account/authrequest.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,8 +22,8 @@ ResetPasswordForm::~ResetPasswordForm() = default;
 QString ResetPasswordForm::sendCodeLabel() const
 {
     if (_cooldownSeconds > 0)
-        return QStringLiteral("Gửi (%1s)").arg(_cooldownSeconds);
-    return QStringLiteral("Gửi");
+        return QCoreApplication::translate("Tovana", "Gửi (%1s)").arg(_cooldownSeconds);
+    return QCoreApplication::translate("Tovana", "Gửi");
 }
 
 void ResetPasswordForm::setEmail(const QString &text)
@@ -76,7 +77,7 @@ QCoro::Task<void> ResetPasswordForm::_sendEmailCode()
     assign(_confirmError, QString());
     const QString email = _email.trimmed();
     if (email.isEmpty()) {
-        assign(_emailError, QStringLiteral("Vui lòng nhập email"));
+        assign(_emailError, QCoreApplication::translate("Tovana", "Vui lòng nhập email"));
         co_return;
     }
 
@@ -90,11 +91,11 @@ QCoro::Task<void> ResetPasswordForm::_sendEmailCode()
     if (!self || !self->isShown())
         co_return;
     if (ok) {
-        toast(QStringLiteral("Đã gửi mã xác minh"), ToastType::success);
+        toast(QCoreApplication::translate("Tovana", "Đã gửi mã xác minh"), ToastType::success);
         _startCooldown();
     } else {
-        assign(_emailError, QStringLiteral("Gửi mã thất bại"));
-        toast(QStringLiteral("Gửi mã thất bại"), ToastType::err);
+        assign(_emailError, QCoreApplication::translate("Tovana", "Gửi mã thất bại"));
+        toast(QCoreApplication::translate("Tovana", "Gửi mã thất bại"), ToastType::err);
     }
     assign(_sendingCode, false);
 }
@@ -136,7 +137,7 @@ QCoro::Task<void> ResetPasswordForm::_resetPassword()
     const QString confirm = _confirm;
 
     assign(_emailError, checkEmail(email));
-    assign(_codeError, code.isEmpty() ? QStringLiteral("Vui lòng nhập mã xác minh") : QString());
+    assign(_codeError, code.isEmpty() ? QCoreApplication::translate("Tovana", "Vui lòng nhập mã xác minh") : QString());
     assign(_passwordError, checkNewPassword(password));
     assign(_confirmError, checkConfirmPassword(confirm, password));
     if (!_emailError.isEmpty() || !_codeError.isEmpty() || !_passwordError.isEmpty() || !_confirmError.isEmpty())
@@ -153,7 +154,8 @@ QCoro::Task<void> ResetPasswordForm::_resetPassword()
                                              QStringLiteral("api/v3/passport/auth/forget"), std::move(request));
     if (!self)
         co_return;
-    finishRequest(ok, QStringLiteral("Đổi mật khẩu thành công"), QStringLiteral("Đổi mật khẩu thất bại"));
+    finishRequest(ok, QCoreApplication::translate("Tovana", "Đổi mật khẩu thành công"),
+                  QCoreApplication::translate("Tovana", "Đổi mật khẩu thất bại"));
 }
 
 }

@@ -5,6 +5,8 @@
 #include "frame/s.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 QCoro::Task<ServerDownload> tryUpdateServer(ScreenRef screen, const S &s)
@@ -19,7 +21,7 @@ QCoro::Task<ServerDownload> tryUpdateServer(ScreenRef screen, const S &s)
         co_return co_await ApiHelper::getServerFromURL(s, {}, screen, url);
     QString message = s.updateServerFailed();
     if (screen.isShown())
-        message += QStringLiteral(": Không tìm thấy URL");
+        message += QCoreApplication::translate("Tovana", ": Không tìm thấy URL");
     else
         message += QStringLiteral(": Context is unmounted");
     co_return ServerDownload{std::nullopt, message};

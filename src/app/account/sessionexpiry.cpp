@@ -6,6 +6,8 @@
 #include "frame/toaster.h"
 #include "storage/webhelper.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 std::function<void()> sessionExpiredHandler(ScreenRef screen)
@@ -16,7 +18,7 @@ std::function<void()> sessionExpiredHandler(ScreenRef screen)
         if (!screen.isShown())
             return;
         if (Toaster *toaster = Application::toaster())
-            toaster->showToast(QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!"));
+            toaster->showToast(QCoreApplication::translate("Tovana", "Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!"));
         SessionEnd::closeThenSignIn([] { return Application::navigator(); });
     };
 }

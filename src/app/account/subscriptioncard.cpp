@@ -4,6 +4,7 @@
 #include "account/subscriptioninfo.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <cmath>
@@ -84,12 +85,13 @@ bool CurrentSubscription::matches(const json &entry) const
 
 QString SubscriptionCard::trafficLine() const
 {
-    return QStringLiteral("Lưu lượng ") + gigabytes + QStringLiteral(" GB · Thiết bị ") + deviceLimit;
+    return QCoreApplication::translate("Tovana", "Lưu lượng ") + gigabytes
+        + QCoreApplication::translate("Tovana", " GB · Thiết bị ") + deviceLimit;
 }
 
 QString SubscriptionCard::expiryLine() const
 {
-    return QStringLiteral("HSD ") + expiry;
+    return QCoreApplication::translate("Tovana", "HSD ") + expiry;
 }
 
 SubscriptionCard SubscriptionCard::from(const json &entry, const CurrentSubscription &current)
@@ -98,15 +100,15 @@ SubscriptionCard SubscriptionCard::from(const json &entry, const CurrentSubscrip
     card.id = wholeNumberField(entry, "id");
     const json *plan = field(entry, "plan");
     const json *planName = plan ? field(*plan, "name") : nullptr;
-    card.name = planName ? valueText(*planName) : QStringLiteral("Unknown Plan");
+    card.name = planName ? valueText(*planName) : QCoreApplication::translate("Tovana", "Unknown Plan");
     card.isCurrent = current.matches(entry);
     card.gigabytes = gigabytesOf(field(entry, "transfer_enable"));
     const json *limit = field(entry, "device_limit");
     if (!limit && plan)
         limit = field(*plan, "device_limit");
-    card.deviceLimit = limit ? valueText(*limit) : QStringLiteral("Unlimited");
+    card.deviceLimit = limit ? valueText(*limit) : QCoreApplication::translate("Tovana", "Unlimited");
     const json *expiredAt = field(entry, "expired_at");
-    card.expiry = expiredAt ? dateOf(Utils::wholeNumberOrZero(*expiredAt)) : QStringLiteral("Trọn đời");
+    card.expiry = expiredAt ? dateOf(Utils::wholeNumberOrZero(*expiredAt)) : QCoreApplication::translate("Tovana", "Trọn đời");
     return card;
 }
 

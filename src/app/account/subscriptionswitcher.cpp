@@ -9,6 +9,7 @@
 #include "storage/keys.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 
@@ -78,14 +79,15 @@ QCoro::Task<void> SubscriptionSwitcher::_handleSwitch(qint64 id)
         const std::optional<QString> subscription = PanelAnswers::switchedSubscriptionOf(answer, QDateTime::currentMSecsSinceEpoch());
         if (!subscription) {
             if (self)
-                self->toast(QStringLiteral("Đổi gói thất bại"));
+                self->toast(QCoreApplication::translate("Tovana", "Đổi gói thất bại"));
         } else {
             const bool infoStored = co_await Utils::setSubscribeInfo(*subscription);
             const bool idStored = co_await CacheUtil::setString(QString::fromLatin1(Keys::ACTIVE_SUB_ID), QString::number(id));
             if (!infoStored || !idStored)
-                throw std::runtime_error("the new subscription could not be stored");
+                throw std::runtime_error(
+                    QCoreApplication::translate("Tovana", "the new subscription could not be stored").toStdString());
             if (self && self->isShown()) {
-                self->toast(QStringLiteral("Đổi gói thành công!"));
+                self->toast(QCoreApplication::translate("Tovana", "Đổi gói thành công!"));
                 if (self->_onSwitched)
                     self->_onSwitched();
                 if (self) {
@@ -98,7 +100,7 @@ QCoro::Task<void> SubscriptionSwitcher::_handleSwitch(qint64 id)
     } catch (const std::exception &e) {
         qCDebug(lcAccount).noquote() << "Switch subscription error: " + QString::fromUtf8(e.what());
         if (self)
-            self->toast(QStringLiteral("Lỗi: ") + QString::fromUtf8(e.what()));
+            self->toast(QCoreApplication::translate("Tovana", "Lỗi: ") + QString::fromUtf8(e.what()));
     }
     if (self && self->isShown()) {
         self->_switching = false;

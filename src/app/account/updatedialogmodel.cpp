@@ -1,9 +1,11 @@
 #include "account/updatedialogmodel.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 namespace {
-const QString kAndroidOnly = QStringLiteral("Chỉ hỗ trợ tải & cài APK trên Android.");
+const char *const kAndroidOnly = QT_TRANSLATE_NOOP("Tovana", "Chỉ hỗ trợ tải & cài APK trên Android.");
 }
 
 UpdateDialogModel::UpdateDialogModel(QString link, qint64 versionCode, QString versionName, QObject *parent)
@@ -16,8 +18,8 @@ UpdateDialogModel::UpdateDialogModel(QString link, qint64 versionCode, QString v
 
 QString UpdateDialogModel::versionLine() const
 {
-    return QStringLiteral("Phiên bản mới: ") + _versionName + QStringLiteral(" (") + QString::number(_versionCode)
-        + u')';
+    return QCoreApplication::translate("Tovana", "Phiên bản mới: ") + _versionName + QStringLiteral(" (")
+        + QString::number(_versionCode) + u')';
 }
 
 void UpdateDialogModel::setErrorNote(const QString &note)
@@ -31,7 +33,7 @@ void UpdateDialogModel::download()
     if (_closed)
         return;
     _canRetry = true;
-    setErrorNote(kAndroidOnly);
+    setErrorNote(QCoreApplication::translate("Tovana", kAndroidOnly));
 }
 
 void UpdateDialogModel::retry()
@@ -39,7 +41,7 @@ void UpdateDialogModel::retry()
     if (_closed || !_canRetry)
         return;
     setErrorNote(QString());
-    setErrorNote(kAndroidOnly);
+    setErrorNote(QCoreApplication::translate("Tovana", kAndroidOnly));
 }
 
 void UpdateDialogModel::close()

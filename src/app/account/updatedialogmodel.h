@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -36,12 +37,12 @@ public:
     QString link() const { return _link; }
     qint64 versionCode() const { return _versionCode; }
     QString versionName() const { return _versionName; }
-    QString title() const { return QStringLiteral("Cập nhật ứng dụng"); }
+    QString title() const { return QCoreApplication::translate("Tovana", "Cập nhật ứng dụng"); }
     QString versionLine() const;
-    QString hint() const { return QStringLiteral("Tải file APK và cài đặt trực tiếp."); }
-    QString downloadState() const { return QStringLiteral("Chưa tải"); }
+    QString hint() const { return QCoreApplication::translate("Tovana", "Tải file APK và cài đặt trực tiếp."); }
+    QString downloadState() const { return QCoreApplication::translate("Tovana", "Chưa tải"); }
     double progress() const { return 0.0; }
-    QString downloadedText() const { return QStringLiteral("Đã tải: 0 B"); }
+    QString downloadedText() const { return QCoreApplication::translate("Tovana", "Đã tải: 0 B"); }
     QString errorNote() const { return _errorNote; }
     bool canRetry() const { return _canRetry; }
     bool isClosed() const { return _closed; }

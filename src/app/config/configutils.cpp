@@ -6,6 +6,8 @@
 #include "links/textcodec.h"
 #include "links/v2ray.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 namespace {
@@ -16,12 +18,12 @@ nlohmann::ordered_json parseConfigObject(const std::string &data)
     try {
         value = parseJsonWithinDepth(data);
     } catch (const JsonTooDeep &) {
-        throw FormatError("JSON cấu hình Xray không hợp lệ");
+        throw FormatError(QCoreApplication::translate("Tovana", "JSON cấu hình Xray không hợp lệ").toStdString());
     } catch (const nlohmann::ordered_json::exception &) {
-        throw FormatError("JSON cấu hình Xray không hợp lệ");
+        throw FormatError(QCoreApplication::translate("Tovana", "JSON cấu hình Xray không hợp lệ").toStdString());
     }
     if (!value.is_object())
-        throw FormatError("JSON cấu hình Xray không hợp lệ");
+        throw FormatError(QCoreApplication::translate("Tovana", "JSON cấu hình Xray không hợp lệ").toStdString());
     return value;
 }
 

@@ -4,6 +4,8 @@
 #include "config/utf8text.h"
 #include "links/errors.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 #include <algorithm>
 #include <cctype>
@@ -19,9 +21,15 @@ namespace {
 constexpr std::size_t kMaxNameLength = 60;
 constexpr std::size_t kMaxReasonLength = 140;
 
-const char *const kInvalidLink = "link cấu hình không hợp lệ";
-const char *const kMissingField = "link cấu hình thiếu trường bắt buộc";
-const char *const kUnreadable = "không thể đọc cấu hình";
+const char *const kInvalidLink = QT_TRANSLATE_NOOP("Tovana", "link cấu hình không hợp lệ");
+const char *const kMissingField = QT_TRANSLATE_NOOP("Tovana", "link cấu hình thiếu trường bắt buộc");
+const char *const kUnreadable = QT_TRANSLATE_NOOP("Tovana", "không thể đọc cấu hình");
+
+// A text marked for translation, in the program's language (UTF-8).
+std::string translated(const char *text)
+{
+    return QCoreApplication::translate("Tovana", text).toStdString();
+}
 
 std::string lower(std::string text)
 {
@@ -103,7 +111,7 @@ std::string otherErrorText(const std::string &text)
 {
     const auto reason = Utf8Text::trim(withoutKindPrefix(text));
     if (reason.empty())
-        return kUnreadable;
+        return translated(kUnreadable);
     return Utf8Text::ellipsize(reason, kMaxReasonLength);
 }
 
@@ -189,7 +197,7 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
                                                       XrayBuildSettings settings)
 {
     if (configs.empty())
-        throw XrayConfigBuildException("Không có máy chủ để tạo cấu hình Xray");
+        throw XrayConfigBuildException(translated(QT_TRANSLATE_NOOP("Tovana", "Không có máy chủ để tạo cấu hình Xray")));
 
     // The first readable server's configuration is the base; of the others
     // only the proxy outbound is kept, which is all a group takes from them.
@@ -213,7 +221,7 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
         try {
             const auto data = Utf8Text::trim(configs[i]);
             if (data.empty())
-                throw FormatError("thiếu link cấu hình");
+                throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "thiếu link cấu hình")));
             // Reading one server is pure computation; its configuration stays
             // an object instead of being written out and read back.
             // (No conditional expression here: GCC 12 destroys its temporaries twice in coroutines.)
@@ -222,10 +230,10 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
             else
                 config.emplace(Utils::parseConfigV2RayObject(data, settings.dnsPreset));
             if (!config->is_object())
-                throw FormatError("JSON cấu hình không hợp lệ");
+                throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "JSON cấu hình không hợp lệ")));
             proxy = _findProxyOutbound(*config);
             if (!proxy)
-                throw FormatError("không tìm thấy outbound proxy");
+                throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "không tìm thấy outbound proxy")));
             _validateProxyOutbound(*proxy);
         } catch (...) {
             auto message = _sourceName(names, i) + ": " + _friendlyError(std::current_exception());
@@ -254,7 +262,8 @@ QCoro::Task<XrayBuiltConfig> XrayConfigBuilder::build(std::vector<std::string> c
     }
 
     if (!first)
-        throw XrayConfigBuildException("Không có máy chủ hợp lệ. " + _warningSummary(warnings));
+        throw XrayConfigBuildException(translated(QT_TRANSLATE_NOOP("Tovana", "Không có máy chủ hợp lệ. "))
+                                       + _warningSummary(warnings));
 
     Json base = std::move(*first);
     // Room for the keys added below ("observatory" or "burstObservatory",
@@ -418,12 +427,12 @@ void XrayConfigBuilder::_validateProxyOutbound(const Json &outbound)
         outbound.is_object() && p != outbound.end() && p->is_string())
         protocol = lower(p->get<std::string>());
     if (protocol.empty())
-        throw FormatError("outbound proxy thiếu protocol");
+        throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "outbound proxy thiếu protocol")));
     if (_extractAddresses(outbound).empty())
-        throw FormatError("outbound proxy thiếu địa chỉ máy chủ");
+        throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "outbound proxy thiếu địa chỉ máy chủ")));
     const auto s = outbound.find("settings");
     if (s == outbound.end() || !s->is_object())
-        throw FormatError("outbound proxy thiếu settings");
+        throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "outbound proxy thiếu settings")));
     const Json &settings = *s;
 
     if (protocol == "vmess" || protocol == "vless") {
@@ -431,20 +440,20 @@ void XrayConfigBuilder::_validateProxyOutbound(const Json &outbound)
         const Json *user = vnext ? firstObject(*vnext, "users") : nullptr;
         const auto id = user ? textOf(*user, "id") : std::string();
         if (id.empty() || id.starts_with("unknown-"))
-            throw FormatError(protocol + " thiếu user ID");
+            throw FormatError(protocol + translated(QT_TRANSLATE_NOOP("Tovana", " thiếu user ID")));
     } else if (protocol == "trojan") {
         const Json *server = firstObject(settings, "servers");
         const auto password = server ? textOf(*server, "password") : std::string();
         if (password.empty() || password == "unknown-password")
-            throw FormatError("trojan thiếu password");
+            throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "trojan thiếu password")));
     } else if (protocol == "shadowsocks") {
         const Json *server = firstObject(settings, "servers");
         if (!server || textOf(*server, "method").empty() || textOf(*server, "password").empty())
-            throw FormatError("shadowsocks thiếu method hoặc password");
+            throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "shadowsocks thiếu method hoặc password")));
     } else if (protocol == "wireguard") {
         const Json *peer = firstObject(settings, "peers");
         if (textOf(settings, "secretKey").empty() || !peer || textOf(*peer, "publicKey").empty())
-            throw FormatError("wireguard thiếu private/public key");
+            throw FormatError(translated(QT_TRANSLATE_NOOP("Tovana", "wireguard thiếu private/public key")));
     }
 }
 
@@ -502,27 +511,27 @@ std::string XrayConfigBuilder::_friendlyError(std::exception_ptr error)
             return e.what();
         return otherErrorText(e.what());
     } catch (const MissingValue &) {
-        return kMissingField;
+        return translated(kMissingField);
     } catch (const std::invalid_argument &) {
         // InvalidArgument, and with it every rejected share link.
-        return kInvalidLink;
+        return translated(kInvalidLink);
     } catch (const std::bad_optional_access &) {
-        return kMissingField;
+        return translated(kMissingField);
     } catch (const nlohmann::ordered_json::type_error &e) {
         // A JSON null read where a text or number was required.
         const std::string text = e.what();
         if (text.find("but is null") != std::string::npos)
-            return kMissingField;
+            return translated(kMissingField);
         if (text.find("url is invalid") != std::string::npos)
-            return kInvalidLink;
+            return translated(kInvalidLink);
         return otherErrorText(text);
     } catch (const std::exception &e) {
         const std::string text = e.what();
         if (text.find("url is invalid") != std::string::npos)
-            return kInvalidLink;
+            return translated(kInvalidLink);
         return otherErrorText(text);
     } catch (...) {
-        return kUnreadable;
+        return translated(kUnreadable);
     }
 }
 
@@ -533,18 +542,20 @@ std::string XrayConfigBuilder::_sourceName(const std::vector<std::string> &names
         if (!name.empty())
             return Utf8Text::ellipsize(name, kMaxNameLength);
     }
-    return "Máy chủ " + std::to_string(i + 1);
+    return QCoreApplication::translate("Tovana", "Máy chủ %1").arg(qulonglong(i + 1)).toStdString();
 }
 
 std::string XrayConfigBuilder::_warningSummary(const std::vector<std::string> &warnings)
 {
     if (warnings.empty())
-        return "Không thể đọc cấu hình máy chủ.";
+        return translated(QT_TRANSLATE_NOOP("Tovana", "Không thể đọc cấu hình máy chủ."));
     std::string summary = warnings[0];
     if (warnings.size() > 1)
         summary += "; " + warnings[1];
     if (warnings.size() > 2)
-        summary += "; và " + std::to_string(warnings.size() - 2) + " máy chủ khác";
+        summary += QCoreApplication::translate("Tovana", "; và %1 máy chủ khác")
+                       .arg(qulonglong(warnings.size() - 2))
+                       .toStdString();
     return summary;
 }
 

@@ -25,6 +25,7 @@
 #include "storage/settings.h"
 #include "storage/webhelper.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -48,16 +49,23 @@ const QString ConnectionController::kDisconnected = QStringLiteral("DISCONNECTED
 
 namespace {
 
-const QString kWaitToast = QStringLiteral("Vui Lòng Chờ 2 Giây...");
-const QString kNoSubscriptionToast = QStringLiteral("Chưa có gói đăng ký, vui lòng mua gói và thử lại !!");
-const QString kExpiredToast = QStringLiteral("Gói đăng ký đã hết hạn, vui lòng gia hạn và tải lại thông tin !!");
-const QString kTrafficToast = QStringLiteral(
+// Marked for translation; shown through translated().
+const char *const kWaitToast = QT_TRANSLATE_NOOP("Tovana", "Vui Lòng Chờ 2 Giây...");
+const char *const kNoSubscriptionToast = QT_TRANSLATE_NOOP("Tovana", "Chưa có gói đăng ký, vui lòng mua gói và thử lại !!");
+const char *const kExpiredToast = QT_TRANSLATE_NOOP("Tovana", "Gói đăng ký đã hết hạn, vui lòng gia hạn và tải lại thông tin !!");
+const char *const kTrafficToast = QT_TRANSLATE_NOOP("Tovana",
     "Bạn đã hết dung lượng, kết nối có thể bị gián đoạn. Vui lòng mua thêm dung lượng.");
-const QString kSessionExpiredToast = QStringLiteral("Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
-const QString kCoreStoppedToast = QStringLiteral("Mất kết nối: lõi Xray đã dừng.");
-const QString kTunHelperStoppedToast = QStringLiteral("Mất kết nối: trình trợ giúp TUN đã dừng.");
-const QString kAutoConnectFailedPrefix = QStringLiteral("Không thể tự động kết nối: ");
-const QString kAutoConnectFailedText = QStringLiteral("Không thể tự động kết nối.");
+const char *const kSessionExpiredToast = QT_TRANSLATE_NOOP("Tovana", "Đã Hết Đăng Nhập, Vui Lòng Đăng Nhập Lại !!");
+const char *const kCoreStoppedToast = QT_TRANSLATE_NOOP("Tovana", "Mất kết nối: lõi Xray đã dừng.");
+const char *const kTunHelperStoppedToast = QT_TRANSLATE_NOOP("Tovana", "Mất kết nối: trình trợ giúp TUN đã dừng.");
+const char *const kAutoConnectFailedPrefix = QT_TRANSLATE_NOOP("Tovana", "Không thể tự động kết nối: ");
+const char *const kAutoConnectFailedText = QT_TRANSLATE_NOOP("Tovana", "Không thể tự động kết nối.");
+
+// A text marked above, in the program's language.
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("Tovana", text);
+}
 
 // Runs a task nobody waits for; a failure ends in the log, never in the loop.
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what)
@@ -437,7 +445,8 @@ void ConnectionController::_finishAutoConnect(bool connected)
     // already up) are no failures.
     if (connected || !failure)
         return;
-    emit autoConnectFailed(failure->isEmpty() ? kAutoConnectFailedText : kAutoConnectFailedPrefix + *failure);
+    emit autoConnectFailed(failure->isEmpty() ? translated(kAutoConnectFailedText)
+                                            : translated(kAutoConnectFailedPrefix) + *failure);
 }
 
 QCoro::Task<bool> ConnectionController::_handleManualConnectToggle(bool on, AppModel &model)
@@ -481,7 +490,7 @@ QCoro::Task<bool> ConnectionController::startOrStop(AppModel &model, bool connec
         co_return false;
     if (_isCoolingDown) {
         if (!connectOnly)
-            _toast(kWaitToast);
+            _toast(translated(kWaitToast));
         co_return false;
     }
     if (_isConnecting)
@@ -537,18 +546,18 @@ QCoro::Task<bool> ConnectionController::startOrStop(AppModel &model, bool connec
 
     switch (canConnectXrayFromSub()) {
     case 1:
-        _noteConnectFailure(kNoSubscriptionToast);
-        _toast(kNoSubscriptionToast);
+        _noteConnectFailure(translated(kNoSubscriptionToast));
+        _toast(translated(kNoSubscriptionToast));
         co_return false;
     case 2:
-        _noteConnectFailure(kExpiredToast);
-        _toast(kExpiredToast);
+        _noteConnectFailure(translated(kExpiredToast));
+        _toast(translated(kExpiredToast));
         co_return false;
     default:
         break;
     }
     if (Utils::isTrafficExhausted())
-        _toast(kTrafficToast);
+        _toast(translated(kTrafficToast));
 
     if (_v2rayStatus.state != kDisconnected || (connectOnly && _userStopped))
         co_return false;
@@ -587,12 +596,13 @@ QCoro::Task<bool> ConnectionController::connect(std::optional<std::vector<Server
             const Server &node = (*group)[i];
             configs.push_back(trimmed(node.data).toStdString());
             const QString name = trimmed(node.name);
-            names.push_back(name.isEmpty() ? QStringLiteral("Máy chủ %1").arg(i + 1).toStdString() : name.toStdString());
+            names.push_back(name.isEmpty() ? QCoreApplication::translate("Tovana", "Máy chủ %1").arg(i + 1).toStdString()
+                                           : name.toStdString());
         }
     } else {
         configs.push_back(trimmed(server.data).toStdString());
         const QString name = trimmed(server.name);
-        names.push_back(name.isEmpty() ? std::string("Máy chủ đã chọn") : name.toStdString());
+        names.push_back((name.isEmpty() ? QCoreApplication::translate("Tovana", "Máy chủ đã chọn") : name).toStdString());
     }
 
     QPointer<ConnectionController> self(this);
@@ -614,8 +624,9 @@ QCoro::Task<bool> ConnectionController::connect(std::optional<std::vector<Server
     if (failure) {
         qCDebug(lcEngine).noquote() << QStringLiteral("Xray config build failed: ") + *failure + QLatin1Char('\n')
                 + QStringLiteral("  at XrayConfigBuilder.build: ") + origin;
-        _noteConnectFailure(QStringLiteral("Không thể tạo cấu hình: ") + *failure);
-        _toast(QStringLiteral("Không thể tạo cấu hình: ") + *failure, ToastType::err, std::chrono::seconds(6));
+        _noteConnectFailure(QCoreApplication::translate("Tovana", "Không thể tạo cấu hình: ") + *failure);
+        _toast(QCoreApplication::translate("Tovana", "Không thể tạo cấu hình: ") + *failure, ToastType::err,
+               std::chrono::seconds(6));
         co_return false;
     }
 
@@ -624,7 +635,7 @@ QCoro::Task<bool> ConnectionController::connect(std::optional<std::vector<Server
         for (const std::string &w : built.warnings)
             warnings << QString::fromStdString(w);
         qCDebug(lcEngine).noquote() << QStringLiteral("Skipped Xray nodes: ") + warnings.join(QStringLiteral(" | "));
-        _toast(QStringLiteral("Đã bỏ qua %1 máy chủ lỗi. ").arg(built.skippedCount) + warnings.value(0),
+        _toast(QCoreApplication::translate("Tovana", "Đã bỏ qua %1 máy chủ lỗi. ").arg(built.skippedCount) + warnings.value(0),
                ToastType::info, std::chrono::seconds(5), 2);
     }
 
@@ -667,8 +678,8 @@ Server ConnectionController::buildForAuto()
 {
     Server server;
     server.flag = "AUTO";
-    server.name = "Auto Server";
-    server.info = "Tự chọn máy chủ tốt hoặc ngẫu nhiên";
+    server.name = QCoreApplication::translate("Tovana", "Auto Server").toStdString();
+    server.info = QCoreApplication::translate("Tovana", "Tự chọn máy chủ tốt hoặc ngẫu nhiên").toStdString();
     return server;
 }
 
@@ -822,7 +833,7 @@ void ConnectionController::_onStatus(const V2rayStatus &raw)
         const bool helper = loss == LibcoreDesktopService::Loss::tunHelperStopped;
         qCDebug(lcEngine).noquote() << (helper ? QStringLiteral("Connection lost: the TUN helper stopped by itself")
                                                : QStringLiteral("Connection lost: the core stopped by itself"));
-        const QString text = helper ? kTunHelperStoppedToast : kCoreStoppedToast;
+        const QString text = translated(helper ? kTunHelperStoppedToast : kCoreStoppedToast);
         _toast(text, ToastType::err);
         emit connectionLost(text);
     }
@@ -896,7 +907,7 @@ std::function<void()> ConnectionController::_sessionExpiredHandler()
     QPointer<ConnectionController> self(this);
     return [self] {
         if (self && self->isShown())
-            self->_toast(kSessionExpiredToast);
+            self->_toast(translated(kSessionExpiredToast));
         // The store changes memory at once; the write completes on its own.
         WebHelper::setLogin(false);
         if (self && self->isShown()) {

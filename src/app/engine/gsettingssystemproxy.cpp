@@ -3,6 +3,8 @@
 #include "engine/platformerror.h"
 #include "engine/platformlog.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 namespace {
@@ -26,11 +28,11 @@ QCoro::Task<bool> GSettingsSystemProxy::gsettingsSet(QString schema, QString key
         co_return true;
     QString why;
     if (!result.started)
-        why = QStringLiteral("gsettings could not be started: ") + result.errorText;
+        why = QCoreApplication::translate("Tovana", "gsettings could not be started: ") + result.errorText;
     else if (result.timedOut)
-        why = QStringLiteral("gsettings did not answer: ") + result.errorText;
+        why = QCoreApplication::translate("Tovana", "gsettings did not answer: ") + result.errorText;
     else
-        why = QStringLiteral("gsettings set %1 %2 failed (%3): %4")
+        why = QCoreApplication::translate("Tovana", "gsettings set %1 %2 failed (%3): %4")
                   .arg(schema, key)
                   .arg(result.exitCode)
                   .arg(QString::fromUtf8(result.standardError).trimmed());

@@ -228,7 +228,8 @@ QCoro::Task<int> LibcoreDesktopService::findPortNonUse(int preferred)
         co_return preferred;
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free local port: " + probe.errorString().toStdString());
+        throw std::runtime_error(
+            (QCoreApplication::translate("Tovana", "no free local port: ") + probe.errorString()).toStdString());
     const int port = probe.serverPort();
     probe.close();
     co_return port;
@@ -388,8 +389,9 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 checkCancelled();
             }
             if (!resolution.unresolved.isEmpty())
-                throw StartFailure("Cannot resolve VPS endpoints: "
-                                   + resolution.unresolved.join(QStringLiteral(", ")).toStdString());
+                throw StartFailure((QCoreApplication::translate("Tovana", "Cannot resolve VPS endpoints: ")
+                                    + resolution.unresolved.join(QStringLiteral(", ")))
+                                       .toStdString());
             try {
                 co_await _resolveConfigAddresses(configJson, resolution);
             } catch (const std::exception &e) {
@@ -399,7 +401,9 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 co_return;
             checkCancelled();
             if (resolution.resolved.isEmpty())
-                throw StartFailure("DNS resolution failed for VPS. Cannot setup VPN routes safely.");
+                throw StartFailure(
+                    QCoreApplication::translate("Tovana", "DNS resolution failed for VPS. Cannot setup VPN routes safely.")
+                        .toStdString());
         }
 
         if (tun) {
@@ -430,7 +434,8 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 co_return;
             checkCancelled();
             if (!interfaceName || interfaceName->isEmpty())
-                throw StartFailure("Cannot resolve the physical network interface for optimized routing.");
+                throw StartFailure(QCoreApplication::translate(
+                    "Tovana", "Cannot resolve the physical network interface for optimized routing.").toStdString());
             _log(QStringLiteral("Direct outbound interface: ") + *interfaceName);
         }
 
@@ -470,9 +475,10 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
                 // Nothing was changed, or all of it was undone.
                 m_modeApplied = false;
                 const QString why = tunHelper().lastFailure();
-                throw StartFailure(why.isEmpty()
-                                       ? std::string("XrayTun did not start (no administrator password, or no SOCKS host)")
-                                       : "XrayTun did not start: " + why.toStdString());
+                if (why.isEmpty())
+                    throw StartFailure(QCoreApplication::translate(
+                        "Tovana", "XrayTun did not start (no administrator password, or no SOCKS host)").toStdString());
+                throw StartFailure((QCoreApplication::translate("Tovana", "XrayTun did not start: ") + why).toStdString());
             }
             checkCancelled();
             _log(QStringLiteral("XrayTun started"));
@@ -485,8 +491,9 @@ QCoro::Task<void> LibcoreDesktopService::startVPN(QString configJson, Connection
             if (!*alive)
                 co_return;
             if (!applied)
-                throw StartFailure("System proxy could not be set for " + httpUrl.toStdString() + " and "
-                                   + socksUrl.toStdString());
+                throw StartFailure(QCoreApplication::translate("Tovana", "System proxy could not be set for %1 and %2")
+                                       .arg(httpUrl, socksUrl)
+                                       .toStdString());
             checkCancelled();
             _log(QStringLiteral("System proxy set"));
             break;

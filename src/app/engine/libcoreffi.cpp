@@ -85,11 +85,18 @@ private:
     char *m_ptr;
 };
 
+// A text marked for translation, in the program's language (UTF-8).
+std::string translated(const char *text)
+{
+    return QCoreApplication::translate("Tovana", text).toStdString();
+}
+
 template <typename Fn>
 Fn slot(Fn fn, const char *name)
 {
     if (!fn)
-        throw CoreLibraryError(std::string("core library not initialised: ") + name + " is not bound");
+        throw CoreLibraryError(translated(QT_TRANSLATE_NOOP("Tovana", "core library not initialised: ")) + name
+                               + translated(QT_TRANSLATE_NOOP("Tovana", " is not bound")));
     return fn;
 }
 
@@ -99,7 +106,8 @@ void *openLibrary(const std::string &path)
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
-        throw CoreLibraryError("cannot open core library " + path + ": " + (why ? why : "unknown error"));
+        throw CoreLibraryError(translated(QT_TRANSLATE_NOOP("Tovana", "cannot open core library ")) + path + ": "
+                               + (why ? std::string(why) : translated(QT_TRANSLATE_NOOP("Tovana", "unknown error"))));
     }
     return handle;
 }
@@ -109,7 +117,7 @@ void *lookUp(void *handle, const char *name)
     dlerror();
     void *symbol = dlsym(handle, name);
     if (!symbol)
-        throw CoreLibraryError(std::string("core library lacks ") + name);
+        throw CoreLibraryError(translated(QT_TRANSLATE_NOOP("Tovana", "core library lacks ")) + name);
     return symbol;
 }
 
@@ -209,7 +217,7 @@ QString LibcoreFfi::startCore(const QString &configJson)
     ReturnedString result(fn(config.get()));
     // An empty text is success; no text at all is not a promise that the core runs.
     if (result.isNull())
-        return QStringLiteral("StartCore gave no result");
+        return QCoreApplication::translate("Tovana", "StartCore gave no result");
     return result.text();
 }
 

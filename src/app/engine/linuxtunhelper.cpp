@@ -157,16 +157,16 @@ QString LinuxTunHelper::unavailableReason() const
     if (m_linux.assumeHelperPresent)
         return {};
     if (!QFile::exists(m_linux.tunDevice))
-        return QStringLiteral("Máy này không có %1 nên chế độ XrayTun không dùng được. Hãy chọn Proxy trong Cài đặt.")
+        return QCoreApplication::translate("Tovana", "Máy này không có %1 nên chế độ XrayTun không dùng được. Hãy chọn Proxy trong Cài đặt.")
             .arg(m_linux.tunDevice);
     if (!QFileInfo(helperProgram()).isExecutable())
-        return QStringLiteral("Không tìm thấy trình trợ giúp TUN (%1). Hãy cài lại ứng dụng hoặc chọn Proxy trong Cài đặt.")
+        return QCoreApplication::translate("Tovana", "Không tìm thấy trình trợ giúp TUN (%1). Hãy cài lại ứng dụng hoặc chọn Proxy trong Cài đặt.")
             .arg(helperProgram());
     if (!QFileInfo(ipProgram()).isExecutable())
-        return QStringLiteral("Không tìm thấy lệnh ip (gói iproute2). Hãy cài nó hoặc chọn Proxy trong Cài đặt.");
+        return QCoreApplication::translate("Tovana", "Không tìm thấy lệnh ip (gói iproute2). Hãy cài nó hoặc chọn Proxy trong Cài đặt.");
     if (!privileged() && !QFileInfo(m_linux.sudoProgram).isExecutable())
-        return QStringLiteral("Chế độ XrayTun cần quyền quản trị: hãy chạy với quyền root hoặc cài sudo. "
-                              "Hoặc chọn Proxy trong Cài đặt.");
+        return QCoreApplication::translate("Tovana", "Chế độ XrayTun cần quyền quản trị: hãy chạy với quyền root hoặc cài sudo. "
+                                                     "Hoặc chọn Proxy trong Cài đặt.");
     return {};
 }
 
@@ -233,21 +233,21 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     }
     const QUrl url(socksUrl);
     if (!url.isValid() || !isIpv4Address(url.host()) || url.port(0) <= 0)
-        co_return co_await fail(QStringLiteral("the SOCKS address is not an IPv4 address with a port"));
+        co_return co_await fail(QCoreApplication::translate("Tovana", "the SOCKS address is not an IPv4 address with a port"));
     // A server on this machine would see its own outgoing traffic captured
     // by the tunnel and sent back to itself, without end.
     for (const QString &address : std::as_const(bypassIps)) {
         if (QHostAddress(address.trimmed()).isLoopback())
-            co_return co_await fail(QStringLiteral("the server %1 is on this machine; TUN mode would send its own "
-                                                   "traffic back into the tunnel (use Proxy mode)")
+            co_return co_await fail(QCoreApplication::translate("Tovana", "the server %1 is on this machine; TUN mode would send "
+                                                                          "its own traffic back into the tunnel (use Proxy mode)")
                                         .arg(address.trimmed()));
     }
     const bool obtained = co_await obtainPrivilege();
     if (!obtained)
-        co_return co_await fail(QStringLiteral("no administrator password"));
+        co_return co_await fail(QCoreApplication::translate("Tovana", "no administrator password"));
     const std::optional<DefaultRoute> route = co_await findDefaultRoute();
     if (!route)
-        co_return co_await fail(QStringLiteral("no IPv4 default gateway; connect to a network first"));
+        co_return co_await fail(QCoreApplication::translate("Tovana", "no IPv4 default gateway; connect to a network first"));
     m_addDnsRoutes = routeDnsOutside;
     m_gateway = route->gateway;
     m_device = route->device;
@@ -256,7 +256,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     const bool recorded = co_await ModeRecovery::noteTunStarted(bypassIps, route->gateway, routeDnsOutside);
     if (!recorded) {
         co_await ModeRecovery::noteTunStopped();
-        co_return co_await fail(QStringLiteral("the record of the change could not be saved"));
+        co_return co_await fail(QCoreApplication::translate("Tovana", "the record of the change could not be saved"));
     }
 
     const QString name = QString::fromLatin1(kLinuxInterfaceName);
@@ -265,7 +265,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
     const bool written = m_linux.writeConfig ? m_linux.writeConfig(configFilePath(), yaml) : writeConfigFile(yaml, &writeError);
     if (!written) {
         co_await ModeRecovery::noteTunStopped();
-        co_return co_await fail(QStringLiteral("cannot write the helper's configuration: ") + writeError);
+        co_return co_await fail(QCoreApplication::translate("Tovana", "cannot write the helper's configuration: ") + writeError);
     }
 
     // The helper: directly, or under sudo with the password on its input.
@@ -301,8 +301,9 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
         if (!up) {
             QString said = lastLine(output->standardError);
             if (said.isEmpty())
-                said = m_tunProcess && m_tunProcess->isRunning() ? QStringLiteral("it did not come up in time")
-                                                                 : QStringLiteral("it ended without a word");
+                said = m_tunProcess && m_tunProcess->isRunning()
+                    ? QCoreApplication::translate("Tovana", "it did not come up in time")
+                    : QCoreApplication::translate("Tovana", "it ended without a word");
             // Nothing was routed yet: the helper goes, and with it the device.
             if (m_tunProcess) {
                 m_tunProcess->terminate();
@@ -311,7 +312,7 @@ QCoro::Task<bool> LinuxTunHelper::startTun(bool routeDnsOutside, QString socksUr
             removeConfigDirectory();
             m_gateway.reset();
             co_await ModeRecovery::noteTunStopped();
-            co_return co_await fail(QStringLiteral("the TUN helper failed: ") + said);
+            co_return co_await fail(QCoreApplication::translate("Tovana", "the TUN helper failed: ") + said);
         }
     }
 

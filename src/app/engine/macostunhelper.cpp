@@ -180,12 +180,12 @@ bool MacosTunHelper::writeConfigFile(const QByteArray &yaml, QString *error)
 #ifdef Q_OS_UNIX
     QByteArray pattern = QFile::encodeName(configDirectoryPattern());
     if (!::mkdtemp(pattern.data())) {
-        *error = QStringLiteral("cannot create a private directory: ") + QString::fromLocal8Bit(std::strerror(errno));
+        *error = QCoreApplication::translate("Tovana", "cannot create a private directory: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     m_configDirectory = QFile::decodeName(pattern);
 #else
-    *error = QStringLiteral("no private directory on this platform");
+    *error = QCoreApplication::translate("Tovana", "no private directory on this platform");
     return false;
 #endif
     QFile file(configFilePath());
@@ -399,7 +399,7 @@ QCoro::Task<QString> MacosTunHelper::findGateway()
 QString MacosTunHelper::unavailableReason() const
 {
     if (m_environment.platform != HostPlatform::MacOS)
-        return QStringLiteral("Chế độ XrayTun không hỗ trợ trên hệ điều hành này. Hãy chọn Proxy trong Cài đặt.");
+        return QCoreApplication::translate("Tovana", "Chế độ XrayTun không hỗ trợ trên hệ điều hành này. Hãy chọn Proxy trong Cài đặt.");
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "engine/platformerror.h"
 #include "engine/platformlog.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 namespace {
@@ -42,7 +44,7 @@ QCoro::Task<bool> NetworkSetupSystemProxy::networksetup(QStringList arguments, b
     const CommandResult result = co_await runner().run(CommandRequest::make(kProgram, arguments));
     if (result.started)
         co_return result.succeeded();
-    const QString why = QStringLiteral("networksetup could not be started: ") + result.errorText;
+    const QString why = QCoreApplication::translate("Tovana", "networksetup could not be started: ") + result.errorText;
     if (throwIfNotStarted)
         throw PlatformError(why.toStdString());
     qCDebug(lcPlatform).noquote() << why;

@@ -5,6 +5,8 @@
 #include "storage/appconfig.h"
 #include "storage/settings.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 nlohmann::ordered_json Utils::dnsCustom()
@@ -19,7 +21,7 @@ QString Utils::selectedDnsLabel()
 
 QString Utils::selectedDnsNote()
 {
-    return QString::fromStdString(DnsPreset::fromValue(selectedDnsCustom()).note);
+    return QCoreApplication::translate("Tovana", DnsPreset::fromValue(selectedDnsCustom()).note.c_str());
 }
 
 const LoadBalancingProfile &Utils::selectedLoadBalancingProfile()

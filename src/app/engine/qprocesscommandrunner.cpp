@@ -3,6 +3,7 @@
 #include "engine/platformtimings.h"
 #include "engine/qprocessrunningprocess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,7 +32,7 @@ QCoro::Task<CommandResult> QProcessCommandRunner::run(CommandRequest request)
         ? (QFileInfo(request.program).isExecutable() ? request.program : QString())
         : QStandardPaths::findExecutable(request.program);
     if (executable.isEmpty())
-        co_return CommandResult::notStarted(QStringLiteral("no such program: ") + request.program);
+        co_return CommandResult::notStarted(QCoreApplication::translate("Tovana", "no such program: ") + request.program);
 
     auto coro = qCoro(process);
     const bool started = co_await coro.start(request.program, request.arguments, QIODevice::ReadWrite,
@@ -56,7 +57,7 @@ QCoro::Task<CommandResult> QProcessCommandRunner::run(CommandRequest request)
             process.kill();
             process.waitForFinished(1000);
             result.timedOut = true;
-            result.errorText = QStringLiteral("timed out after %1 ms").arg(timeout.count());
+            result.errorText = QCoreApplication::translate("Tovana", "timed out after %1 ms").arg(timeout.count());
         }
     }
     result.standardOutput = process.readAllStandardOutput();

@@ -1,5 +1,6 @@
 #include "engine/sudopassworddialog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace tovana {
@@ -12,38 +13,38 @@ SudoPasswordDialog::SudoPasswordDialog(Check check, QObject *parent)
 
 QString SudoPasswordDialog::title()
 {
-    return QStringLiteral("Yêu cầu quyền truy cập");
+    return QCoreApplication::translate("Tovana", "Yêu cầu quyền truy cập");
 }
 
 QString SudoPasswordDialog::message()
 {
-    return QStringLiteral("Tovana cần quyền quản trị máy Mac để thiết lập mạng riêng ảo (VPN). "
-                          "Vui lòng nhập mật khẩu đăng nhập Mac của bạn để tiếp tục.");
+    return QCoreApplication::translate("Tovana", "Tovana cần quyền quản trị máy Mac để thiết lập mạng riêng ảo (VPN). "
+                                                 "Vui lòng nhập mật khẩu đăng nhập Mac của bạn để tiếp tục.");
 }
 
 QString SudoPasswordDialog::hint()
 {
-    return QStringLiteral("Mật khẩu máy Mac");
+    return QCoreApplication::translate("Tovana", "Mật khẩu máy Mac");
 }
 
 QString SudoPasswordDialog::note()
 {
-    return QStringLiteral("Mật khẩu chỉ được dùng một lần để cấp quyền và tự động xoá khi bạn đóng ứng dụng.");
+    return QCoreApplication::translate("Tovana", "Mật khẩu chỉ được dùng một lần để cấp quyền và tự động xoá khi bạn đóng ứng dụng.");
 }
 
 QString SudoPasswordDialog::cancelLabel()
 {
-    return QStringLiteral("Huỷ");
+    return QCoreApplication::translate("Tovana", "Huỷ");
 }
 
 QString SudoPasswordDialog::acceptLabel()
 {
-    return QStringLiteral("Cho phép");
+    return QCoreApplication::translate("Tovana", "Cho phép");
 }
 
 QString SudoPasswordDialog::wrongPasswordText()
 {
-    return QStringLiteral("Mật khẩu không chính xác");
+    return QCoreApplication::translate("Tovana", "Mật khẩu không chính xác");
 }
 
 void SudoPasswordDialog::setText(const QString &text)

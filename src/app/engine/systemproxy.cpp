@@ -7,6 +7,7 @@
 #include "engine/platformlog.h"
 #include "engine/unsupportedsystemproxy.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <exception>
@@ -61,8 +62,9 @@ QCoro::Task<bool> SystemProxy::apply(QString httpUrl, QString socksUrl)
     const bool noted = co_await ModeRecovery::noteSystemProxyApplied();
     if (!noted) {
         co_await ModeRecovery::noteSystemProxyCleared();
-        throw PlatformError("the record of the system proxy change could not be saved; the system proxy was "
-                            "left unchanged");
+        throw PlatformError(QCoreApplication::translate("Tovana", "the record of the system proxy change could not be saved; "
+                                                                  "the system proxy was left unchanged")
+                                .toStdString());
     }
     std::exception_ptr failure;
     try {

@@ -2,11 +2,13 @@
 
 #include "engine/platformerror.h"
 
+#include <QCoreApplication>
+
 namespace tovana {
 
 QString UnsupportedSystemProxy::unsupportedMessage()
 {
-    return QStringLiteral("System proxy mode is not supported on this platform; use proxy mode instead");
+    return QCoreApplication::translate("Tovana", "System proxy mode is not supported on this platform; use proxy mode instead");
 }
 
 QCoro::Task<void> UnsupportedSystemProxy::applySettings(Endpoint, Endpoint)

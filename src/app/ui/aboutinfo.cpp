@@ -28,8 +28,8 @@ QString AboutInfo::versionLineFor(const QString &version)
 {
     const QString trimmed = version.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("Phiên bản...");
-    return QStringLiteral("Phiên bản ") + trimmed;
+        return tr("Phiên bản...");
+    return tr("Phiên bản ") + trimmed;
 }
 
 QString AboutInfo::footerLineFor(int year)

@@ -9,6 +9,7 @@
 #include "ui/qmlnavigator.h"
 #include "ui/qmlpasswordprompt.h"
 #include "ui/qmltoaster.h"
+#include "ui/uilanguage.h"
 #include "ui/uitheme.h"
 
 #include <QQmlEngine>
@@ -58,6 +59,9 @@ AppContext::~AppContext()
 QCoro::Task<void> AppContext::loadMessages()
 {
     m_loadedLocale = m_appModel->effectiveLocaleName();
+    UiLanguage::apply(m_loadedLocale);
+    if (m_engine)
+        m_engine->retranslate();
     co_await m_messages->load(m_appModel->effectiveLocale());
 }
 

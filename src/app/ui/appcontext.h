@@ -3,11 +3,11 @@
 #include "frame/router.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QString>
 
 #include <QCoroTask>
-
-class QQmlEngine;
 
 namespace tovana {
 
@@ -29,8 +29,10 @@ public:
     explicit AppContext(QObject *parent = nullptr);
     ~AppContext() override;
 
-    // Loads the catalogue of the current language.
+    // Loads the catalogue and the screens' translations of the current language.
     QCoro::Task<void> loadMessages();
+    // The engine whose texts follow the language (retranslated when it changes).
+    void setEngine(QQmlEngine *engine) { m_engine = engine; }
     // Makes the module's types known to QML. Its singletons (AppModel, S,
     // Navigator, Navigation, Toaster, Theme...) hand out this context's objects.
     void registerForQml();
@@ -61,6 +63,7 @@ private:
     NavigationActions *m_navigation;
     UiTheme *m_theme;
     QString m_loadedLocale;
+    QPointer<QQmlEngine> m_engine;
 };
 
 }

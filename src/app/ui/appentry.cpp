@@ -64,6 +64,7 @@ bool showRoot(QQmlApplicationEngine &engine)
     });
 
     auto *context = new AppContext(&engine);
+    context->setEngine(&engine);
     context->registerForQml();
     // The catalogue is compiled in: loading it completes at once.
     context->loadMessages();

@@ -195,17 +195,17 @@ bool XdgAutostart::enable(bool hidden)
     m_error.clear();
     const QString exe = program();
     if (exe.isEmpty() || !QDir::isAbsolutePath(exe)) {
-        m_error = QStringLiteral("không xác định được đường dẫn chương trình");
+        m_error = QCoreApplication::translate("Tovana", "không xác định được đường dẫn chương trình");
         return false;
     }
     if (!execValue(exe, {})) {
-        m_error = QStringLiteral("đường dẫn chương trình có ký tự không hợp lệ");
+        m_error = QCoreApplication::translate("Tovana", "đường dẫn chương trình có ký tự không hợp lệ");
         return false;
     }
     const QString path = entryPath();
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir)) {
-        m_error = QStringLiteral("không tạo được thư mục ") + dir;
+        m_error = QCoreApplication::translate("Tovana", "không tạo được thư mục ") + dir;
         return false;
     }
     QSaveFile file(path);
@@ -282,8 +282,8 @@ bool StartupSettings::supported() const
 
 QString StartupSettings::failureText(bool enabling, const QString &reason)
 {
-    return (enabling ? QStringLiteral("Không bật được khởi động cùng hệ thống: ")
-                     : QStringLiteral("Không tắt được khởi động cùng hệ thống: "))
+    return (enabling ? tr("Không bật được khởi động cùng hệ thống: ")
+                     : tr("Không tắt được khởi động cùng hệ thống: "))
         + reason;
 }
 

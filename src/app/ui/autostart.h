@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -95,7 +96,7 @@ public:
     bool isEnabled() const override { return false; }
     bool enable(bool) override { return false; }
     bool disable() override { return true; }
-    QString error() const override { return QStringLiteral("không hỗ trợ trên hệ thống này"); }
+    QString error() const override { return QCoreApplication::translate("Tovana", "không hỗ trợ trên hệ thống này"); }
 };
 
 // The platform's LoginItem.

@@ -25,9 +25,9 @@ LanguageChoice::LanguageChoice(QObject *parent)
 QList<LanguageChoice::Option> LanguageChoice::optionList()
 {
     return {
-        {"vi", QStringLiteral("Tiếng Việt"), QStringLiteral("Vietnamese")},
-        {"en", QStringLiteral("English"), QStringLiteral("Tiếng Anh")},
-        {"zh", QStringLiteral("中文"), QStringLiteral("Tiếng Trung")},
+        {"vi", QStringLiteral("Tiếng Việt"), tr("Vietnamese")},
+        {"en", QStringLiteral("English"), tr("Tiếng Anh")},
+        {"zh", QStringLiteral("中文"), tr("Tiếng Trung")},
     };
 }
 

@@ -17,6 +17,7 @@
 #include "ui/traymodel.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -33,9 +34,10 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-const QString kBusyRefusal = QStringLiteral("Vui lòng chờ kết nối hoàn tất");
-const QString kConnectedRefusal = QStringLiteral("Hãy ngắt kết nối trước khi đổi máy chủ");
-const QString kNextConnectToast = QStringLiteral("Chế độ mới áp dụng ở lần kết nối tiếp theo");
+// Marked for translation; translated where they are returned.
+const char *const kBusyRefusal = QT_TRANSLATE_NOOP("Tovana", "Vui lòng chờ kết nối hoàn tất");
+const char *const kConnectedRefusal = QT_TRANSLATE_NOOP("Tovana", "Hãy ngắt kết nối trước khi đổi máy chủ");
+const char *const kNextConnectToast = QT_TRANSLATE_NOOP("Tovana", "Chế độ mới áp dụng ở lần kết nối tiếp theo");
 const QString kConnected = QStringLiteral("CONNECTED");
 const QString kDisconnected = QStringLiteral("DISCONNECTED");
 
@@ -107,12 +109,12 @@ Plan Plan::fromSubscription(const std::optional<QString> &stored, qint64 nowMs)
 QString expiryLabel(const Plan &plan)
 {
     if (!plan.hasPlan)
-        return QStringLiteral("Không Có");
+        return QCoreApplication::translate("Tovana", "Không Có");
     if (!plan.daysLeft)
-        return QStringLiteral("Trọn Đời");
+        return QCoreApplication::translate("Tovana", "Trọn Đời");
     if (plan.expired())
-        return QStringLiteral("Hết Hạn");
-    return QString::number(*plan.daysLeft) + QStringLiteral(" Ngày");
+        return QCoreApplication::translate("Tovana", "Hết Hạn");
+    return QString::number(*plan.daysLeft) + QCoreApplication::translate("Tovana", " Ngày");
 }
 
 QString percentText(double fraction)
@@ -135,7 +137,7 @@ BarTone barTone(double fraction)
 QString usageText(const Plan &plan)
 {
     if (plan.unlimited())
-        return QStringLiteral("Không giới hạn");
+        return QCoreApplication::translate("Tovana", "Không giới hạn");
     return TransferUtil::toHumanReadable(double(plan.used)) + QStringLiteral(" / ")
         + TransferUtil::toHumanReadable(double(plan.allowance)) + QStringLiteral("  ") + percentText(plan.fraction());
 }
@@ -145,23 +147,23 @@ QString planWarning(const Plan &plan)
     const bool expired = plan.expired();
     const bool exhausted = plan.exhausted();
     if (expired && exhausted)
-        return QStringLiteral("Gói đã hết hạn & hết dung lượng.");
+        return QCoreApplication::translate("Tovana", "Gói đã hết hạn & hết dung lượng.");
     if (expired)
-        return QStringLiteral("Gói đã hết hạn.");
+        return QCoreApplication::translate("Tovana", "Gói đã hết hạn.");
     if (exhausted)
-        return QStringLiteral("Đã hết dung lượng gói.");
+        return QCoreApplication::translate("Tovana", "Đã hết dung lượng gói.");
     return {};
 }
 
 QString statusTitle(bool connecting, bool coolingDown, bool connected, const QString &connectedText)
 {
     if (connecting)
-        return QStringLiteral("Đang Kết Nối...");
+        return QCoreApplication::translate("Tovana", "Đang Kết Nối...");
     if (coolingDown)
-        return QStringLiteral("Vui Lòng Chờ...");
+        return QCoreApplication::translate("Tovana", "Vui Lòng Chờ...");
     if (connected)
         return connectedText;
-    return QStringLiteral("Đã Ngắt Kết Nối");
+    return QCoreApplication::translate("Tovana", "Đã Ngắt Kết Nối");
 }
 
 QString healthLine(bool connected, ConnectionHealth::State health)
@@ -181,9 +183,10 @@ QString healthLine(bool connected, ConnectionHealth::State health)
 
 QString ipLine(bool connected, const std::optional<QString> &ip, const std::optional<QString> &place)
 {
-    QString line = connected ? QStringLiteral("IP mới") : QStringLiteral("IP thật");
+    QString line = connected ? QCoreApplication::translate("Tovana", "IP mới")
+                             : QCoreApplication::translate("Tovana", "IP thật");
     if (!ip)
-        return line + QStringLiteral(" · đang kiểm tra...");
+        return line + QCoreApplication::translate("Tovana", " · đang kiểm tra...");
     line += QStringLiteral(" · ") + *ip;
     if (place)
         line += QStringLiteral(" · ") + *place;
@@ -216,20 +219,21 @@ Location location(bool balanced, const LoadBalancingProfile &profile, int server
                   bool connected)
 {
     if (balanced) {
-        return {QStringLiteral("AUTO"), QString::fromStdString(profile.title),
-                QString::number(serverCount) + QStringLiteral(" máy chủ · ")
-                    + QString::fromStdString(profile.description)};
+        return {QStringLiteral("AUTO"), QCoreApplication::translate("Tovana", profile.title.c_str()),
+                QString::number(serverCount) + QCoreApplication::translate("Tovana", " máy chủ · ")
+                    + QCoreApplication::translate("Tovana", profile.description.c_str())};
     }
     return {text(shown.flag), text(shown.name),
-            connected ? QStringLiteral("Đang kết nối") : QStringLiteral("Sẵn sàng")};
+            connected ? QCoreApplication::translate("Tovana", "Đang kết nối")
+                      : QCoreApplication::translate("Tovana", "Sẵn sàng")};
 }
 
 QString changeServerRefusal(bool busy, bool connected, bool balanced)
 {
     if (busy)
-        return kBusyRefusal;
+        return QCoreApplication::translate("Tovana", kBusyRefusal);
     if (connected && !balanced)
-        return kConnectedRefusal;
+        return QCoreApplication::translate("Tovana", kConnectedRefusal);
     return {};
 }
 
@@ -269,7 +273,7 @@ std::optional<qint64> serverListResult(const QVariant &result)
 
 QString choiceToast(bool balanced, bool connectedAtPress)
 {
-    return balanced && connectedAtPress ? kNextConnectToast : QString();
+    return balanced && connectedAtPress ? QCoreApplication::translate("Tovana", kNextConnectToast) : QString();
 }
 
 QString maskHash(const std::optional<QString> &hash)
@@ -295,7 +299,7 @@ namespace tovana {
 
 namespace {
 
-const QString kCopiedToast = QStringLiteral("Đã sao chép Device ID");
+const char *const kCopiedToast = QT_TRANSLATE_NOOP("Tovana", "Đã sao chép Device ID");
 
 }
 
@@ -456,7 +460,7 @@ void HomeViewModel::refreshPlan()
 
 QString HomeViewModel::expiryText() const
 {
-    return QStringLiteral("HSD ") + home::expiryLabel(_plan);
+    return tr("HSD ") + home::expiryLabel(_plan);
 }
 
 HomeViewModel::Tone HomeViewModel::planTone() const
@@ -548,7 +552,7 @@ bool HomeViewModel::copyDeviceHash()
     // Only a GUI application has a clipboard.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::clipboard()->setText(*_hash);
-    toast(kCopiedToast);
+    toast(QCoreApplication::translate("Tovana", kCopiedToast));
     return true;
 }
 

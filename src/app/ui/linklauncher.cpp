@@ -17,7 +17,7 @@ LinkLauncher::LinkLauncher(QObject *parent)
 
 QString LinkLauncher::failureText(const QString &address)
 {
-    return QStringLiteral("Không thể mở liên kết: ") + address;
+    return tr("Không thể mở liên kết: ") + address;
 }
 
 bool LinkLauncher::open(const QString &address)

@@ -3,6 +3,8 @@
 #include "config/loadbalancingprofile.h"
 #include "ui/uitheme.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace tovana {
@@ -30,7 +32,7 @@ void ServerListModel::setServers(const std::vector<Server> &servers)
     entries.reserve(servers.size());
     for (const Server &server : servers) {
         Entry entry;
-        entry.name = server.name ? QString::fromStdString(*server.name) : QStringLiteral("Unknown");
+        entry.name = server.name ? QString::fromStdString(*server.name) : tr("Unknown");
         entry.info = text(server.info);
         entry.flag = server.flag ? QString::fromStdString(*server.flag) : QStringLiteral("VN");
         entry.data = text(server.data);
@@ -44,11 +46,11 @@ void ServerListModel::setServers(const std::vector<Server> &servers)
 void ServerListModel::setProfiles(int storedServerCount)
 {
     std::vector<Entry> entries;
-    const QString tag = QString::number(storedServerCount) + QStringLiteral(" MÁY CHỦ");
+    const QString tag = QString::number(storedServerCount) + tr(" MÁY CHỦ");
     for (const LoadBalancingProfile &profile : LoadBalancingProfile::all()) {
         Entry entry;
-        entry.name = QString::fromStdString(profile.title);
-        entry.info = QString::fromStdString(profile.description);
+        entry.name = QCoreApplication::translate("Tovana", profile.title.c_str());
+        entry.info = QCoreApplication::translate("Tovana", profile.description.c_str());
         entry.flag = QStringLiteral("AUTO");
         entry.tag = tag;
         const std::string_view strategy = toString(profile.strategy);
@@ -216,7 +218,7 @@ QString ServerListModel::latencyTextOf(LatencyState state, std::optional<int> la
     case Slow:
         return QString::number(latency.value_or(0)) + QStringLiteral(" ms");
     case Timeout:
-        return QStringLiteral("timeout");
+        return tr("timeout");
     case Unknown:
     case Loading:
         break;

@@ -103,18 +103,18 @@ void ServerListState::setSortByLatency(bool on)
 QString ServerListState::title() const
 {
     if (m_balancing)
-        return QStringLiteral("Load Balancing · %1 máy chủ").arg(m_storedCount);
-    return QStringLiteral("Vị trí");
+        return tr("Load Balancing · %1 máy chủ").arg(m_storedCount);
+    return tr("Vị trí");
 }
 
 QString ServerListState::searchHint() const
 {
-    return m_balancing ? QStringLiteral("Tìm chế độ cân bằng...") : QStringLiteral("Tìm thành phố hoặc quốc gia...");
+    return m_balancing ? tr("Tìm chế độ cân bằng...") : tr("Tìm thành phố hoặc quốc gia...");
 }
 
 QString ServerListState::emptyText() const
 {
-    return m_balancing ? QStringLiteral("Không tìm thấy chế độ cân bằng") : QStringLiteral("Không tìm thấy máy chủ");
+    return m_balancing ? tr("Không tìm thấy chế độ cân bằng") : tr("Không tìm thấy máy chủ");
 }
 
 bool ServerListState::isShown() const
@@ -263,10 +263,10 @@ QCoro::Task<void> ServerListState::downloadServers()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = tr("unknown error");
     }
     if (self)
-        toast(QStringLiteral("Download lỗi: ") + failure, ToastType::err);
+        toast(tr("Download lỗi: ") + failure, ToastType::err);
 }
 
 void ServerListState::showLatencies(const QVariantList &values)

@@ -70,7 +70,7 @@ QString emailText(const QString &email)
 
 QString planNameText(const std::optional<QString> &planName)
 {
-    return planName && !planName->isEmpty() ? *planName : kNoPlanName;
+    return planName && !planName->isEmpty() ? *planName : noPlanNameText();
 }
 
 Account Account::fromSubscription(const std::optional<QString> &text, qint64 nowMs)
@@ -126,12 +126,13 @@ QString barLeftText(const Account &account)
     if (!account.hasPlan)
         return kDash;
     if (account.lifetime())
-        return kLifetime;
+        return lifetimeText();
     if (!account.daysLeft)
         return kDash;
     if (*account.daysLeft < 0)
-        return QStringLiteral("Hết hạn");
-    return QStringLiteral("Còn lại ") + QString::number(*account.daysLeft) + QStringLiteral(" ngày");
+        return QCoreApplication::translate("Tovana", "Hết hạn");
+    return QCoreApplication::translate("Tovana", "Còn lại ") + QString::number(*account.daysLeft)
+        + QCoreApplication::translate("Tovana", " ngày");
 }
 
 QString barRightText(const Account &account)
@@ -141,8 +142,8 @@ QString barRightText(const Account &account)
     if (account.expiresAt && !__builtin_mul_overflow(*account.expiresAt, qint64(1000), &ms))
         end = Utils::toDateMin(ms);
     else if (account.lifetime())
-        end = kLifetime;
-    return QStringLiteral("đến ") + end;
+        end = lifetimeText();
+    return QCoreApplication::translate("Tovana", "đến ") + end;
 }
 
 StripCells stripCells(const Account &account)
@@ -221,12 +222,24 @@ AppModel::ThemeMode themeForSegment(int index)
 int languageSegmentIndex(const QLocale &locale)
 {
     // QLocale keeps languages under their current codes ("iw" reads as "he").
-    return QLocale::languageToCode(locale.language()) == QLatin1String("en") ? 1 : 0;
+    const QString code = QLocale::languageToCode(locale.language());
+    if (code == QLatin1String("en"))
+        return 1;
+    if (code == QLatin1String("zh"))
+        return 2;
+    return 0;
 }
 
 QString languageForSegment(int index)
 {
-    return index == 1 ? QStringLiteral("en") : QStringLiteral("vi");
+    switch (index) {
+    case 1:
+        return QStringLiteral("en");
+    case 2:
+        return QStringLiteral("zh");
+    default:
+        return QStringLiteral("vi");
+    }
 }
 
 int connectionSegmentIndex(ConnectionType type)
@@ -261,13 +274,14 @@ QString coreLine(const QString &coreVersionText)
 
 QString sudoSubtitle(bool verified)
 {
-    return verified ? QStringLiteral("Đã lưu tạm mật khẩu") : QStringLiteral("Chưa nhập mật khẩu");
+    return verified ? QCoreApplication::translate("Tovana", "Đã lưu tạm mật khẩu")
+                    : QCoreApplication::translate("Tovana", "Chưa nhập mật khẩu");
 }
 
 QString dnsSubtitle(int presetValue)
 {
     const DnsPreset &preset = DnsPreset::fromValue(presetValue);
-    return QString::fromStdString(preset.label) + QStringLiteral(" · ") + QString::fromStdString(preset.note);
+    return QString::fromStdString(preset.label) + QStringLiteral(" · ") + QCoreApplication::translate("Tovana", preset.note.c_str());
 }
 
 }

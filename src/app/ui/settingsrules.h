@@ -3,6 +3,7 @@
 #include "engine/connectiontype.h"
 #include "frame/appmodel.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 #include <QtGlobal>
@@ -17,14 +18,16 @@ namespace tovana::settings {
 
 // Fixed texts.
 inline const QString kDash = QStringLiteral("—");
-inline const QString kLifetime = QStringLiteral("Trọn đời");
-inline const QString kNoPlanName = QStringLiteral("Gia hạn tự động");
-inline const QString kSudoNotice = QStringLiteral("Sẽ hỏi lại mật khẩu lần kết nối tiếp");
-inline const QString kFactoryResetToast = QStringLiteral("Đã khôi phục (UI)");
-inline const QString kLinkFailedPrefix = QStringLiteral("Không thể mở liên kết: ");
-inline const QString kDnsChosenPrefix = QStringLiteral("Đã chọn: ");
 inline const QString kLoading = QStringLiteral("loading...");
 inline const QString kUnknown = QStringLiteral("unknown");
+
+// Fixed texts in the program's language.
+inline QString lifetimeText() { return QCoreApplication::translate("Tovana", "Trọn đời"); }
+inline QString noPlanNameText() { return QCoreApplication::translate("Tovana", "Gia hạn tự động"); }
+inline QString sudoNoticeText() { return QCoreApplication::translate("Tovana", "Sẽ hỏi lại mật khẩu lần kết nối tiếp"); }
+inline QString factoryResetToastText() { return QCoreApplication::translate("Tovana", "Đã khôi phục (UI)"); }
+inline QString linkFailedPrefix() { return QCoreApplication::translate("Tovana", "Không thể mở liên kết: "); }
+inline QString dnsChosenPrefix() { return QCoreApplication::translate("Tovana", "Đã chọn: "); }
 
 // How long the notice after forgetting the administrator password stays.
 inline constexpr std::chrono::milliseconds kSudoNoticeDuration = std::chrono::seconds(4);

@@ -20,6 +20,7 @@
 #include "ui/appcontext.h"
 #include "ui/traymodel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QUrl>
 #include <QVariantMap>
@@ -215,7 +216,7 @@ QVariantList SettingsScreenModel::dnsPresets() const
     for (const DnsPreset &preset : DnsPreset::all()) {
         list << QVariantMap{{QStringLiteral("value"), preset.value},
                             {QStringLiteral("label"), QString::fromStdString(preset.label)},
-                            {QStringLiteral("note"), QString::fromStdString(preset.note)}};
+                            {QStringLiteral("note"), QCoreApplication::translate("Tovana", preset.note.c_str())}};
     }
     return list;
 }
@@ -438,7 +439,7 @@ QCoro::Task<void> SettingsScreenModel::forgetSudoPasswordTask()
     if (!self || !self->isShown())
         co_return;
     self->refresh();
-    self->toast(settings::kSudoNotice, ToastType::info, settings::kSudoNoticeDuration);
+    self->toast(settings::sudoNoticeText(), ToastType::info, settings::kSudoNoticeDuration);
 }
 
 void SettingsScreenModel::chooseDns(int value, QObject *dialog)
@@ -456,7 +457,7 @@ QCoro::Task<void> SettingsScreenModel::chooseDnsTask(int value, QPointer<QObject
     self->refreshDns();
     if (isOpen(dialog) && self->isShown()) {
         closeDialog(dialog);
-        self->toast(settings::kDnsChosenPrefix + label, ToastType::info);
+        self->toast(settings::dnsChosenPrefix() + label, ToastType::info);
     }
 }
 
@@ -464,12 +465,12 @@ void SettingsScreenModel::openPrivacyPolicy()
 {
     const QString url = AppConfig::instance().privacyPolicyUrl;
     if (!PlatformServices::launchUrl(QUrl(url)))
-        toast(settings::kLinkFailedPrefix + url, ToastType::err);
+        toast(settings::linkFailedPrefix() + url, ToastType::err);
 }
 
 void SettingsScreenModel::factoryReset()
 {
-    toast(settings::kFactoryResetToast, ToastType::info);
+    toast(settings::factoryResetToastText(), ToastType::info);
 }
 
 void SettingsScreenModel::signOut(QObject *dialog)

@@ -125,7 +125,7 @@ SingleInstance::Outcome SingleInstance::acquire()
         return Outcome::Primary;
     }
     if (_lock->error() != QLockFile::LockFailedError) {
-        _error = QStringLiteral("cannot create %1").arg(lockPath());
+        _error = tr("cannot create %1").arg(lockPath());
         return Outcome::Failed;
     }
 
@@ -140,7 +140,7 @@ SingleInstance::Outcome SingleInstance::acquire()
     qint64 pid = 0;
     QString host, app;
     _lock->getLockInfo(&pid, &host, &app);
-    _error = QStringLiteral("process %1 holds %2 but does not answer").arg(pid).arg(lockPath());
+    _error = tr("process %1 holds %2 but does not answer").arg(pid).arg(lockPath());
     return Outcome::OtherUnreachable;
 }
 
@@ -150,11 +150,11 @@ QString SingleInstance::message(Outcome outcome, const QString &error)
     case Outcome::Primary:
         return {};
     case Outcome::ShownOther:
-        return QStringLiteral("Tovana is already running: its window was brought to the front.");
+        return tr("Tovana is already running: its window was brought to the front.");
     case Outcome::OtherUnreachable:
-        return QStringLiteral("Tovana is already running (%1). Close it before starting another copy.").arg(error);
+        return tr("Tovana is already running (%1). Close it before starting another copy.").arg(error);
     case Outcome::Failed:
-        return QStringLiteral("Tovana cannot start: %1.").arg(error);
+        return tr("Tovana cannot start: %1.").arg(error);
     }
     return {};
 }

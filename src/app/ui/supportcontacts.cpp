@@ -1,5 +1,6 @@
 #include "ui/supportcontacts.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 
 namespace tovana {
@@ -7,15 +8,16 @@ namespace tovana {
 QList<SupportChannel> supportChannels(const AppConfig &config)
 {
     return {
-        {QStringLiteral("zalo"), QStringLiteral("Zalo"), QStringLiteral("Kênh chính · tiếng Việt"),
+        {QStringLiteral("zalo"), QStringLiteral("Zalo"), QCoreApplication::translate("Tovana", "Kênh chính · tiếng Việt"),
          QColor::fromRgba(SupportColors::zalo), QStringLiteral("message-square"), config.zaloLink},
         {QStringLiteral("telegram"), QStringLiteral("Telegram"),
-         config.telegramHandle + QStringLiteral(" · русский / tiếng Việt"),
+         config.telegramHandle + QCoreApplication::translate("Tovana", " · русский / tiếng Việt"),
          QColor::fromRgba(SupportColors::telegram), QStringLiteral("send"), config.telegramLink},
-        {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), QStringLiteral("Nhóm hỗ trợ"),
+        {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp"), QCoreApplication::translate("Tovana", "Nhóm hỗ trợ"),
          QColor::fromRgba(SupportColors::whatsapp), QStringLiteral("message-circle"), config.whatsappLink},
-        {QStringLiteral("hotline"), QStringLiteral("Hotline"), QStringLiteral("Gọi trực tiếp"),
-         QColor::fromRgba(SupportColors::hotline), QStringLiteral("phone-call"), QString(), true},
+        {QStringLiteral("hotline"), QCoreApplication::translate("Tovana", "Hotline"),
+         QCoreApplication::translate("Tovana", "Gọi trực tiếp"), QColor::fromRgba(SupportColors::hotline),
+         QStringLiteral("phone-call"), QString(), true},
     };
 }
 

@@ -74,7 +74,7 @@ TrayModel::IconState TrayModel::iconState() const
 QString TrayModel::statusLine() const
 {
     if (!_home)
-        return QStringLiteral("Đã Ngắt Kết Nối");
+        return tr("Đã Ngắt Kết Nối");
     if (_home->degraded())
         return _home->statusTitle() + QStringLiteral(" — ") + _home->healthLine();
     return _home->statusTitle();
@@ -83,16 +83,15 @@ QString TrayModel::statusLine() const
 QString TrayModel::locationLine() const
 {
     if (!_home)
-        return QStringLiteral("Mở Tovana để đăng nhập và chọn máy chủ");
+        return tr("Mở Tovana để đăng nhập và chọn máy chủ");
     const QString name = _home->locationName().trimmed();
-    return name.isEmpty() ? QStringLiteral("Chưa chọn máy chủ") : name;
+    return name.isEmpty() ? tr("Chưa chọn máy chủ") : name;
 }
 
 QString TrayModel::toggleText() const
 {
     const IconState state = iconState();
-    return state == IconState::Connected || state == IconState::Degraded ? QStringLiteral("Ngắt kết nối")
-                                                                         : QStringLiteral("Kết nối");
+    return state == IconState::Connected || state == IconState::Degraded ? tr("Ngắt kết nối") : tr("Kết nối");
 }
 
 bool TrayModel::toggleEnabled() const

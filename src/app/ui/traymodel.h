@@ -71,8 +71,8 @@ public:
     // shows as the plain text it is.
     static QString markupSafe(const QString &text);
 
-    static QString openText() { return QStringLiteral("Mở Tovana"); }
-    static QString quitText() { return QStringLiteral("Thoát"); }
+    static QString openText() { return tr("Mở Tovana"); }
+    static QString quitText() { return tr("Thoát"); }
 
     // Connect or Disconnect, as the home screen's switch does; without a home
     // screen it asks for the window (openRequested).

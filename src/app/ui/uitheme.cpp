@@ -257,6 +257,8 @@ UiTheme::Roles UiTheme::lightRoles()
         .shadowSoft = withAlpha(QColor(0x10, 0x18, 0x28), 0.08),
         .scrimStrong = withAlpha(QColor(Qt::black), 0.45),
         .divider = withAlpha(QColor(Qt::black), 0.08),
+        .successText = QColor(0x0E, 0x80, 0x4A),
+        .warningText = QColor(0x9A, 0x62, 0x05),
     };
 }
 
@@ -285,7 +287,7 @@ UiTheme::Roles UiTheme::darkRoles()
         .pressOverlay = withAlpha(white, 0.06),
         .authTitle = white,
         .authSub = withAlpha(white, 0.65),
-        .authSection = withAlpha(white, 0.40),
+        .authSection = withAlpha(white, 0.50),
         .authHint = QColor(0x98, 0xA2, 0xB3),
         .authField = withAlpha(white, 0.92),
         .actionIcon = withAlpha(white, 0.85),
@@ -293,6 +295,8 @@ UiTheme::Roles UiTheme::darkRoles()
         .shadowSoft = withAlpha(QColor(Qt::black), 0.40),
         .scrimStrong = withAlpha(QColor(Qt::black), 0.45),
         .divider = withAlpha(white, 0.12),
+        .successText = p.success,
+        .warningText = QColor(0xC4, 0x82, 0x0E),
     };
 }
 

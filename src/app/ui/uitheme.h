@@ -232,6 +232,10 @@ class UiTheme : public QObject {
     Q_PROPERTY(QColor divider READ divider NOTIFY colorsChanged)
     // Ring drawn around the item that has keyboard focus.
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY colorsChanged)
+    // Success and warning as text colours: dark enough to read on the
+    // background and the surface (success and warning mark icons, dots, bars).
+    Q_PROPERTY(QColor successText READ successText NOTIFY colorsChanged)
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY colorsChanged)
 
 public:
     // The palette roles, light or dark.
@@ -239,7 +243,7 @@ public:
         QColor brand, accent, success, warning, background, surface, text, textSecondary, outline,
             outlineFaint, onBrand, onAccent, neutralTrack, selectedTint, brandSoft, logoPlate, scrim,
             pressOverlay, authTitle, authSub, authSection, authHint, authField, actionIcon, shadowCard,
-            shadowSoft, scrimStrong, divider;
+            shadowSoft, scrimStrong, divider, successText, warningText;
     };
 
     explicit UiTheme(AppModel *appModel, QObject *parent = nullptr);
@@ -283,6 +287,8 @@ public:
     QColor pressOverlay() const { return role(&Roles::pressOverlay); }
     QColor scrimStrong() const { return role(&Roles::scrimStrong); }
     QColor divider() const { return role(&Roles::divider); }
+    QColor successText() const { return role(&Roles::successText); }
+    QColor warningText() const { return role(&Roles::warningText); }
     QColor focusRing() const { return brandText(); }
 
     V6Type *v6Type() const { return m_v6Type; }

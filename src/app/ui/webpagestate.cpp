@@ -177,12 +177,12 @@ bool WebPageState::canOpenInBrowser() const
 
 QString WebPageState::noAddressMessage()
 {
-    return QStringLiteral("Không có địa chỉ trang web để mở.");
+    return tr("Không có địa chỉ trang web để mở.");
 }
 
 QString WebPageState::unavailableMessage()
 {
-    return QStringLiteral("Không thể hiển thị trang web trong ứng dụng. Bạn có thể mở trang này bằng trình duyệt.");
+    return tr("Không thể hiển thị trang web trong ứng dụng. Bạn có thể mở trang này bằng trình duyệt.");
 }
 
 QString WebPageState::styleScript()

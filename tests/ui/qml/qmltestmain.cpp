@@ -116,6 +116,8 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         tovana::installImageProviders(*engine);
+        // The screens' texts follow the language the tests choose.
+        m_context->setEngine(engine);
         connect(engine, &QQmlEngine::warnings, this, &Setup::recordEngineWarnings, Qt::UniqueConnection);
     }
 

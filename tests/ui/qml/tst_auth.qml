@@ -227,7 +227,7 @@ TestCase {
         mouseClick(child(page, "signInButton"))
         const result = child(page, "signInResult")
         tryCompare(result, "text", S.loginSuccess, 5000)
-        compare(result.color, Theme.success)
+        compare(result.color, Theme.successText)
         tryVerify(() => replaced.count === 1, 10000, "the home screen opens")
         verify(String(replaced.signalArguments[0][0]).endsWith("/home/HomeExPage.qml"))
         verify(TestStore.getBool("isLoginWeb"))

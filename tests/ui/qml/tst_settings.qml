@@ -325,6 +325,17 @@ TestCase {
         compare(segment.currentIndex, 0)
         compare(TestStore.getString("KEY_LOCALE"), "vi")
         tryCompare(S, "close", "Đóng")
+        mouseClick(item(segment, "languageSegment_2"))
+        compare(segment.currentIndex, 2)
+        compare(TestStore.getString("KEY_LOCALE"), "zh")
+        tryCompare(S, "close", "关闭")
+        compare(item(page, "languageRow").title, "语言")
+        keyClick(Qt.Key_Left)
+        compare(segment.currentIndex, 1)
+        compare(item(page, "languageRow").title, "Language")
+        keyClick(Qt.Key_Left)
+        compare(TestStore.getString("KEY_LOCALE"), "vi")
+        compare(item(page, "languageRow").title, "Ngôn ngữ")
     }
 
     function test_the_connection_check_segment_is_fixed() {

@@ -229,7 +229,9 @@ TEST(SettingsSegmentsTest, ThemeLanguageAndConnection)
         {QLocale(QStringLiteral("en_US")), 1},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), 1},
         {QLocale(QStringLiteral("vi_VN")), 0},
-        {QLocale(QStringLiteral("zh_CN")), 0},
+        {QLocale(QStringLiteral("zh_CN")), 2},
+        {QLocale(QLocale::Chinese, QLocale::China), 2},
+        {QLocale(QStringLiteral("fr_FR")), 0},
     };
     for (const auto &l : languages) {
         SCOPED_TRACE(l.locale.name().toStdString());
@@ -237,6 +239,8 @@ TEST(SettingsSegmentsTest, ThemeLanguageAndConnection)
     }
     EXPECT_EQ(languageForSegment(0), QStringLiteral("vi"));
     EXPECT_EQ(languageForSegment(1), QStringLiteral("en"));
+    EXPECT_EQ(languageForSegment(2), QStringLiteral("zh"));
+    EXPECT_EQ(languageForSegment(9), QStringLiteral("vi"));
 
     EXPECT_EQ(connectionSegmentIndex(ConnectionType::vpn), 1);
     EXPECT_EQ(connectionSegmentIndex(ConnectionType::systemProxy), 0);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using tovana::AppModel;
 using tovana::UiTheme;
 
@@ -109,6 +112,57 @@ TEST_F(ThemeTest, AuthColoursUseTheirDarkValues)
     EXPECT_NEAR(sub->color().alphaF(), 0.65, 0.01);
     EXPECT_NEAR(theme.authType()->actionIcon().alphaF(), 0.85, 0.01);
     EXPECT_EQ(theme.brandText(), QColor(0xEC, 0x51, 0x68));
+}
+
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio; a colour with alpha is seen
+// over the background it is drawn on.
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor over(const QColor &fg, const QColor &bg)
+{
+    const double a = fg.alphaF();
+    return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)), float(fg.greenF() * a + bg.greenF() * (1 - a)),
+                            float(fg.blueF() * a + bg.blueF() * (1 - a)));
+}
+
+double contrast(const QColor &fg, const QColor &bg)
+{
+    const double a = luminance(over(fg, bg)), b = luminance(bg);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+}
+
+TEST(ThemeContrast, EveryTextColourReadsOnItsBackgrounds)
+{
+    using Roles = UiTheme::Roles;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const Roles r = dark ? UiTheme::darkRoles() : UiTheme::lightRoles();
+        // The error colour is the brand in the light theme, the accent in the dark one.
+        const QColor error = dark ? r.accent : r.brand;
+        const struct {
+            const char *name;
+            QColor color;
+        } texts[] = {
+            {"text", r.text}, {"textSecondary", r.textSecondary}, {"brandText", r.accent}, {"error", error},
+            {"successText", r.successText}, {"warningText", r.warningText}, {"authTitle", r.authTitle},
+            {"authSub", r.authSub}, {"authSection", r.authSection}, {"authHint", r.authHint},
+            {"authField", r.authField}, {"actionIcon", r.actionIcon},
+        };
+        for (const auto &t : texts) {
+            EXPECT_GE(contrast(t.color, r.background), 4.5) << t.name << " on the background";
+            EXPECT_GE(contrast(t.color, r.surface), 4.5) << t.name << " on the surface";
+        }
+        EXPECT_GE(contrast(r.onBrand, r.brand), 4.5) << "text on the brand colour";
+        EXPECT_GE(contrast(r.onAccent, r.accent), 4.5) << "text on the accent colour";
+    }
 }
 
 TEST(DesktopAppearance, PortalColourSchemeValues)

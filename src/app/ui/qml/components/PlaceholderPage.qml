@@ -22,7 +22,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             visible: Navigator.depth > 1
             iconName: "chevron-left"
-            Accessible.name: "Quay lại"
+            Accessible.name: qsTr("Quay lại")
             onClicked: Navigation.goBack()
         }
         TovText {

@@ -13,7 +13,7 @@ Rectangle {
     property string title: ""
     property string subtitle: ""
     property bool scrollable: false
-    property string closeText: "Đóng"
+    property string closeText: qsTr("Đóng")
     property real maximumHeight: Number.POSITIVE_INFINITY
     property real padding: 20
     default property alias body: bodyColumn.data

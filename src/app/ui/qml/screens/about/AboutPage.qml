@@ -49,7 +49,7 @@ Page {
                 implicitHeight: 48
                 iconName: "chevron-left"
                 iconSize: 24
-                Accessible.name: "Quay lại"
+                Accessible.name: qsTr("Quay lại")
                 onClicked: Navigation.goBack()
             }
 
@@ -57,7 +57,7 @@ Page {
                 objectName: "aboutTitle"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                text: "Thông tin ứng dụng"
+                text: qsTr("Thông tin ứng dụng")
                 textStyle: AuthType.h2
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -99,7 +99,7 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: 36
             Layout.bottomMargin: 4
-            text: "LIÊN HỆ & HỖ TRỢ"
+            text: qsTr("LIÊN HỆ & HỖ TRỢ")
             textStyle: AuthType.section
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -110,7 +110,7 @@ Page {
         AboutRow {
             objectName: "supportRow"
             Layout.fillWidth: true
-            text: "Hỗ trợ kỹ thuật"
+            text: qsTr("Hỗ trợ kỹ thuật")
             iconName: "headset"
             iconColor: Theme.brandText
             onClicked: supportSheet.open()
@@ -119,7 +119,7 @@ Page {
         AboutRow {
             objectName: "websiteRow"
             Layout.fillWidth: true
-            text: "Website"
+            text: qsTr("Website")
             iconName: "globe"
             iconColor: Theme.textSecondary
             onClicked: launcher.open(info.websiteUrl)

@@ -11,8 +11,8 @@ BottomSheet {
     id: sheet
     objectName: "adminContactSheet"
 
-    title: "Hỗ trợ 24/7"
-    subtitle: "Đội hỗ trợ phản hồi trong vòng 15 phút, kể cả cuối tuần."
+    title: qsTr("Hỗ trợ 24/7")
+    subtitle: qsTr("Đội hỗ trợ phản hồi trong vòng 15 phút, kể cả cuối tuần.")
     scrollable: true
 
     // Opens the links; it belongs to the screen that declared the sheet.

@@ -9,7 +9,7 @@ BottomSheet {
     id: sheet
     objectName: "hotlineSheet"
 
-    title: "Chọn số hotline"
+    title: qsTr("Chọn số hotline")
     scrollable: true
 
     // Opens the "tel:" links; set by the sheet that opens this one.
@@ -44,7 +44,7 @@ BottomSheet {
             Layout.bottomMargin: index === hotlineRepeater.count - 1 ? 4 : 0
             shadow: true
             padding: 14
-            accessibleName: "Gọi " + modelData.display
+            accessibleName: qsTr("Gọi %1").arg(modelData.display)
             action: function() { sheet.choose(card.index) }
 
             RowLayout {

@@ -47,7 +47,7 @@ Page {
             implicitHeight: 48
             iconName: "chevron-left"
             iconSize: 24
-            Accessible.name: "Quay lại"
+            Accessible.name: qsTr("Quay lại")
             onClicked: Navigation.goBack()
         }
 
@@ -129,7 +129,7 @@ Page {
             objectName: "openInBrowserButton"
             Layout.alignment: Qt.AlignHCenter
             visible: pageState.content !== WebPageState.NoAddress && pageState.canOpenInBrowser
-            text: "Mở bằng trình duyệt"
+            text: qsTr("Mở bằng trình duyệt")
             onClicked: launcher.open(pageState.pageUrl)
         }
     }

@@ -111,7 +111,7 @@ ColumnLayout {
                 iconName: field.hidden ? "eye" : "eye-off"
                 iconColor: AuthType.actionIcon
                 iconSize: 20
-                Accessible.name: field.hidden ? "Hiện mật khẩu" : "Ẩn mật khẩu"
+                Accessible.name: field.hidden ? qsTr("Hiện mật khẩu") : qsTr("Ẩn mật khẩu")
                 onClicked: field.toggleHidden()
             }
 

@@ -36,7 +36,7 @@ Page {
         TovText {
             objectName: "resetTitle"
             Layout.fillWidth: true
-            text: "Lấy lại mật khẩu"
+            text: qsTr("Lấy lại mật khẩu")
             textStyle: AuthType.h2
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
@@ -48,7 +48,7 @@ Page {
             Layout.topMargin: 4
             Layout.leftMargin: -4
             horizontalPadding: 4
-            text: "Quay lại đăng nhập"
+            text: qsTr("Quay lại đăng nhập")
             textStyle: AuthType.link
             onClicked: page.dismissRequested()
         }
@@ -57,8 +57,8 @@ Page {
             id: emailField
             objectName: "resetEmail"
             Layout.topMargin: 16
-            label: "Email"
-            hint: "Vui lòng nhập email"
+            label: qsTr("Email")
+            hint: qsTr("Vui lòng nhập email")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             text: form.email
             errorText: form.emailError
@@ -70,8 +70,8 @@ Page {
             id: codeField
             objectName: "resetCode"
             Layout.topMargin: 14
-            label: "Mã xác minh"
-            hint: "Vui lòng nhập mã xác minh"
+            label: qsTr("Mã xác minh")
+            hint: qsTr("Vui lòng nhập mã xác minh")
             inputMethodHints: Qt.ImhDigitsOnly
             validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
             text: form.code
@@ -100,8 +100,8 @@ Page {
             id: passwordField
             objectName: "resetPassword"
             Layout.topMargin: 14
-            label: "Mật khẩu"
-            hint: "Vui lòng nhập mật khẩu"
+            label: qsTr("Mật khẩu")
+            hint: qsTr("Vui lòng nhập mật khẩu")
             password: true
             hidden: form.passwordHidden
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -116,8 +116,8 @@ Page {
             id: confirmField
             objectName: "resetConfirm"
             Layout.topMargin: 14
-            label: "Xác nhận mật khẩu"
-            hint: "Vui lòng xác nhận mật khẩu"
+            label: qsTr("Xác nhận mật khẩu")
+            hint: qsTr("Vui lòng xác nhận mật khẩu")
             password: true
             hidden: form.confirmHidden
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -132,7 +132,7 @@ Page {
             objectName: "resetButton"
             Layout.fillWidth: true
             Layout.topMargin: 20
-            text: "XÁC NHẬN"
+            text: qsTr("XÁC NHẬN")
             busy: form.busy
             onClicked: form.resetPassword()
         }

@@ -39,7 +39,7 @@ Page {
             objectName: "signInTitle"
             Layout.fillWidth: true
             Layout.topMargin: 28
-            text: "Welcome!"
+            text: qsTr("Welcome!")
             textStyle: AuthType.h1
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -50,7 +50,7 @@ Page {
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 8
-            text: "Đăng nhập để khám phá thế giới của bạn."
+            text: qsTr("Đăng nhập để khám phá thế giới của bạn.")
             textStyle: AuthType.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -60,7 +60,7 @@ Page {
             id: emailField
             objectName: "signInEmail"
             Layout.topMargin: 32
-            hint: "Email"
+            hint: qsTr("Email")
             leadingIcon: "mail"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             text: form.email
@@ -74,7 +74,7 @@ Page {
             id: passwordField
             objectName: "signInPassword"
             Layout.topMargin: 14
-            hint: "Mật khẩu"
+            hint: qsTr("Mật khẩu")
             leadingIcon: "lock"
             password: true
             hidden: form.passwordHidden
@@ -97,7 +97,7 @@ Page {
                 Layout.alignment: Qt.AlignVCenter
                 text: form.resultText
                 textStyle: V6Type.bodyStrong
-                color: form.resultSuccess ? Theme.success : Theme.error
+                color: form.resultSuccess ? Theme.successText : Theme.error
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -110,7 +110,7 @@ Page {
                 objectName: "forgotPasswordLink"
                 Layout.alignment: Qt.AlignTop | Qt.AlignRight
                 horizontalPadding: 6
-                text: "Quên mật khẩu?"
+                text: qsTr("Quên mật khẩu?")
                 textStyle: AuthType.link
                 onClicked: modal.show(forgotComponent, forgotLink)
             }
@@ -120,7 +120,7 @@ Page {
             objectName: "signInButton"
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: "ĐĂNG NHẬP"
+            text: qsTr("ĐĂNG NHẬP")
             busy: form.busy
             onClicked: form.submit()
         }
@@ -133,7 +133,7 @@ Page {
             TovText {
                 Layout.preferredHeight: registerLink.height
                 verticalAlignment: Text.AlignVCenter
-                text: "Chưa có tài khoản? "
+                text: qsTr("Chưa có tài khoản? ")
                 textStyle: AuthType.sub
             }
 
@@ -142,7 +142,7 @@ Page {
                 objectName: "registerLink"
                 Layout.alignment: Qt.AlignVCenter
                 horizontalPadding: 4
-                text: "Đăng ký"
+                text: qsTr("Đăng ký")
                 textStyle: AuthType.link
                 onClicked: modal.show(registerComponent, registerLink)
             }

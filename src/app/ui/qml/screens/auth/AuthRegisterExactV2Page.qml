@@ -34,7 +34,7 @@ Page {
         TovText {
             objectName: "registerTitle"
             Layout.fillWidth: true
-            text: "Đăng ký tài khoản"
+            text: qsTr("Đăng ký tài khoản")
             textStyle: AuthType.h2
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
@@ -48,7 +48,7 @@ Page {
             TovText {
                 height: signInLink.height
                 verticalAlignment: Text.AlignVCenter
-                text: "Đã có tài khoản? "
+                text: qsTr("Đã có tài khoản? ")
                 textStyle: AuthType.sub
             }
 
@@ -56,7 +56,7 @@ Page {
                 id: signInLink
                 objectName: "registerSignInLink"
                 horizontalPadding: 4
-                text: "Đăng nhập ngay"
+                text: qsTr("Đăng nhập ngay")
                 textStyle: AuthType.link
                 onClicked: page.dismissRequested()
             }
@@ -66,8 +66,8 @@ Page {
             id: emailField
             objectName: "registerEmail"
             Layout.topMargin: 20
-            label: "Email"
-            hint: "Vui lòng nhập email"
+            label: qsTr("Email")
+            hint: qsTr("Vui lòng nhập email")
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             text: form.email
             errorText: form.emailError
@@ -79,8 +79,8 @@ Page {
             id: passwordField
             objectName: "registerPassword"
             Layout.topMargin: 14
-            label: "Mật khẩu"
-            hint: "Vui lòng nhập mật khẩu"
+            label: qsTr("Mật khẩu")
+            hint: qsTr("Vui lòng nhập mật khẩu")
             password: true
             hidden: form.passwordHidden
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -95,8 +95,8 @@ Page {
             id: confirmField
             objectName: "registerConfirm"
             Layout.topMargin: 14
-            label: "Xác nhận mật khẩu"
-            hint: "Vui lòng xác nhận mật khẩu"
+            label: qsTr("Xác nhận mật khẩu")
+            hint: qsTr("Vui lòng xác nhận mật khẩu")
             password: true
             hidden: form.confirmHidden
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -111,8 +111,8 @@ Page {
             id: inviteField
             objectName: "registerInvite"
             Layout.topMargin: 14
-            label: "Mã mời"
-            hint: "Vui lòng nhập mã mời (không bắt buộc)"
+            label: qsTr("Mã mời")
+            hint: qsTr("Vui lòng nhập mã mời (không bắt buộc)")
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             text: form.inviteCode
             onTextChanged: form.inviteCode = text
@@ -124,8 +124,8 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: 16
             checked: form.termsAccepted
-            text: "Tôi đã đọc và đồng ý "
-            linkText: "Điều khoản dịch vụ"
+            text: qsTr("Tôi đã đọc và đồng ý ")
+            linkText: qsTr("Điều khoản dịch vụ")
             onToggled: form.termsAccepted = checked
         }
 
@@ -133,7 +133,7 @@ Page {
             objectName: "registerButton"
             Layout.fillWidth: true
             Layout.topMargin: 20
-            text: "ĐĂNG KÝ"
+            text: qsTr("ĐĂNG KÝ")
             busy: form.busy
             onClicked: form.registerAccount()
         }

@@ -15,7 +15,7 @@ Item {
     implicitHeight: size
 
     Accessible.role: Accessible.Animation
-    Accessible.name: "Đang xử lý"
+    Accessible.name: qsTr("Đang xử lý")
 
     Canvas {
         id: arc

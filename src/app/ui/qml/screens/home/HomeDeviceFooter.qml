@@ -35,7 +35,7 @@ Item {
             property bool keyPressed: false
 
             Accessible.role: Accessible.Button
-            Accessible.name: "Sao chép Device ID"
+            Accessible.name: qsTr("Sao chép Device ID")
             Accessible.description: footer.line
             Accessible.focusable: true
             Accessible.onPressAction: footer.copyRequested()
@@ -122,7 +122,7 @@ Item {
                 objectName: "privacyText"
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: V6Type.sub
-                text: "Tovana không lưu nhật ký hoạt động"
+                text: qsTr("Tovana không lưu nhật ký hoạt động")
             }
         }
     }

@@ -75,7 +75,7 @@ Page {
                 objectName: "menuButton"
                 Layout.alignment: Qt.AlignVCenter
                 iconName: "menu"
-                Accessible.name: "Cài đặt"
+                Accessible.name: qsTr("Cài đặt")
                 onClicked: Navigation.goSettingPage()
             }
         }
@@ -105,7 +105,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             value: home.connected
             busy: home.busy
-            accessibleName: home.connected ? "Ngắt kết nối" : "Kết nối"
+            accessibleName: home.connected ? qsTr("Ngắt kết nối") : qsTr("Kết nối")
             action: function(on) { controller.toggleConnection(on) }
         }
 
@@ -140,7 +140,7 @@ Page {
             Layout.topMargin: 6
             visible: home.degraded
             textStyle: V6Type.sub
-            color: Theme.warning
+            color: Theme.warningText
             text: home.healthLine
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -175,7 +175,7 @@ Page {
             flagSource: Assets.roundFlag(home.locationFlag)
             name: home.locationName
             statusText: home.locationStatus
-            buttonText: "Đổi"
+            buttonText: qsTr("Đổi")
             action: function() { page.openServerList() }
         }
 

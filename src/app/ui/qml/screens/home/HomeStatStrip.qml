@@ -106,14 +106,14 @@ Rectangle {
         StatCell {
             objectName: "statClock"
             value: strip.clockValue
-            label: "THỜI GIAN"
+            label: qsTr("THỜI GIAN")
             icon: "clock"
         }
 
         StatCell {
             objectName: "statDownload"
             value: strip.downloadValue
-            label: "TẢI XUỐNG"
+            label: qsTr("TẢI XUỐNG")
             icon: "arrow-down"
             iconColor: Theme.success
         }
@@ -121,7 +121,7 @@ Rectangle {
         StatCell {
             objectName: "statUpload"
             value: strip.uploadValue
-            label: "TẢI LÊN"
+            label: qsTr("TẢI LÊN")
             icon: "arrow-up"
             iconColor: Theme.accent
         }

@@ -126,7 +126,7 @@ Popup {
                     Layout.alignment: Qt.AlignVCenter
                     iconName: "x"
                     iconColor: AuthType.actionIcon
-                    Accessible.name: "Đóng"
+                    Accessible.name: qsTr("Đóng")
                     background: Rectangle {
                         radius: width / 2
                         color: closeButton.down || closeButton.hovered ? Theme.pressOverlay : Theme.background
@@ -239,7 +239,7 @@ Popup {
                         Layout.alignment: Qt.AlignLeft
                         Layout.leftMargin: -10
                         visible: dialog.dialogModel !== null && dialog.dialogModel.canRetry
-                        text: "Thử lại"
+                        text: qsTr("Thử lại")
                         onClicked: dialog.dialogModel.retry()
                     }
                 }
@@ -254,7 +254,7 @@ Popup {
                     objectName: "updateDismissButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: "Đóng"
+                    text: qsTr("Đóng")
                     onClicked: dialog.close()
                 }
                 PrimaryButton {
@@ -262,7 +262,7 @@ Popup {
                     objectName: "updateDownloadButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: "Tải APK"
+                    text: qsTr("Tải APK")
                     onClicked: dialog.dialogModel.download()
                 }
             }

@@ -74,7 +74,7 @@ Page {
                 objectName: "backButton"
                 anchors.left: parent.left
                 iconName: "chevron-left"
-                Accessible.name: "Quay lại"
+                Accessible.name: qsTr("Quay lại")
                 onClicked: listState.back()
             }
 
@@ -102,8 +102,8 @@ Page {
                 checkable: true
                 checked: listState.sortByLatency
                 iconName: "gauge"
-                hint: "Sắp xếp theo độ trễ"
-                Accessible.name: "Sắp xếp theo độ trễ"
+                hint: qsTr("Sắp xếp theo độ trễ")
+                Accessible.name: qsTr("Sắp xếp theo độ trễ")
                 onToggled: {
                     listState.sortByLatency = checked
                     checked = Qt.binding(() => listState.sortByLatency)
@@ -117,8 +117,8 @@ Page {
                 anchors.rightMargin: 8
                 visible: !listState.loadBalancing
                 iconName: listState.probing ? "hourglass" : "activity"
-                hint: "Đo lại"
-                Accessible.name: listState.probing ? "Đo lại (đang đo)" : "Đo lại"
+                hint: qsTr("Đo lại")
+                Accessible.name: listState.probing ? qsTr("Đo lại (đang đo)") : qsTr("Đo lại")
                 onClicked: listState.pingAll()
             }
 
@@ -128,7 +128,7 @@ Page {
                 anchors.right: parent.right
                 filled: true
                 iconName: listState.downloading ? "hourglass" : "refresh-cw"
-                Accessible.name: listState.downloading ? "Đang tải danh sách máy chủ" : "Tải lại danh sách máy chủ"
+                Accessible.name: listState.downloading ? qsTr("Đang tải danh sách máy chủ") : qsTr("Tải lại danh sách máy chủ")
                 onClicked: listState.refreshAll()
             }
         }

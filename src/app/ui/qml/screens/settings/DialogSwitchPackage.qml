@@ -18,7 +18,7 @@ BottomSheet {
     readonly property SubscriptionSwitcher switcher: content.item ? content.item.switcher : null
     property bool switched: false
 
-    title: "Đổi gói dịch vụ"
+    title: qsTr("Đổi gói dịch vụ")
 
     onAboutToShow: {
         switched = false
@@ -54,7 +54,7 @@ BottomSheet {
         objectName: "switchPackageNote"
         Layout.fillWidth: true
         textStyle: V6Type.sub
-        text: "Gói đang dùng quyết định danh sách máy chủ khả dụng."
+        text: qsTr("Gói đang dùng quyết định danh sách máy chủ khả dụng.")
         wrapMode: Text.Wrap
     }
 }

@@ -21,7 +21,7 @@ SettingsDialog {
         Layout.fillWidth: true
         Layout.bottomMargin: 2
         textStyle: V6Type.cardTitle
-        text: "Chọn DNS"
+        text: qsTr("Chọn DNS")
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }

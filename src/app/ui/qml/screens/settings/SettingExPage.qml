@@ -86,7 +86,7 @@ Page {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "chevron-left"
-                Accessible.name: "Quay lại"
+                Accessible.name: qsTr("Quay lại")
                 onClicked: Navigation.goBack()
             }
 
@@ -97,7 +97,7 @@ Page {
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: V6Type.title
-                text: "Tài khoản"
+                text: qsTr("Tài khoản")
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Accessible.role: Accessible.Heading
@@ -152,7 +152,7 @@ Page {
                             x: emailLabel.width + 8
                             anchors.verticalCenter: parent.verticalCenter
                             visible: settings.hasPlan
-                            label: "PREMIUM"
+                            label: qsTr("PREMIUM")
                         }
                     }
 
@@ -204,9 +204,9 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: 14
             model: [
-                { value: settings.capacityText, label: "DUNG LƯỢNG", icon: "hard-drive" },
-                { value: settings.usedText, label: "ĐÃ DÙNG", icon: "gauge" },
-                { value: settings.daysText, label: "HẠN (NGÀY)", icon: "calendar" }
+                { value: settings.capacityText, label: qsTr("DUNG LƯỢNG"), icon: "hard-drive" },
+                { value: settings.usedText, label: qsTr("ĐÃ DÙNG"), icon: "gauge" },
+                { value: settings.daysText, label: qsTr("HẠN (NGÀY)"), icon: "calendar" }
             ]
         }
 
@@ -215,7 +215,7 @@ Page {
             objectName: "packageSection"
             Layout.topMargin: 24
             Layout.bottomMargin: 8
-            label: "GÓI DỊCH VỤ"
+            label: qsTr("GÓI DỊCH VỤ")
         }
 
         TovCard {
@@ -225,7 +225,7 @@ Page {
             RowTile {
                 objectName: "switchPackageRow"
                 iconName: "package"
-                title: "Đổi gói dịch vụ"
+                title: qsTr("Đổi gói dịch vụ")
                 action: function() { switchSheet.open() }
             }
         }
@@ -235,7 +235,7 @@ Page {
             objectName: "appSection"
             Layout.topMargin: 24
             Layout.bottomMargin: 8
-            label: "ỨNG DỤNG"
+            label: qsTr("ỨNG DỤNG")
         }
 
         TovCard {
@@ -246,13 +246,13 @@ Page {
             RowTile {
                 objectName: "themeRow"
                 iconName: Theme.dark ? "moon" : "sun"
-                title: "Giao diện"
+                title: qsTr("Giao diện")
 
                 MiniSegment {
                     objectName: "themeSegment"
-                    labels: ["Sáng", "Tối", "Auto"]
+                    labels: [qsTr("Sáng"), qsTr("Tối"), qsTr("Auto")]
                     currentIndex: settings.themeIndex
-                    accessibleName: "Giao diện"
+                    accessibleName: qsTr("Giao diện")
                     onSelected: index => settings.setThemeIndex(index)
                 }
             }
@@ -262,13 +262,14 @@ Page {
             RowTile {
                 objectName: "languageRow"
                 iconName: "languages"
-                title: "Ngôn ngữ"
+                title: qsTr("Ngôn ngữ")
 
                 MiniSegment {
                     objectName: "languageSegment"
-                    labels: ["VI", "EN"]
+                    // Each language by its own name's short form, as the first screen offers them.
+                    labels: ["VI", "EN", "中文"]
                     currentIndex: settings.languageIndex
-                    accessibleName: "Ngôn ngữ"
+                    accessibleName: qsTr("Ngôn ngữ")
                     onSelected: index => settings.setLanguageIndex(index)
                 }
             }
@@ -278,12 +279,12 @@ Page {
             RowTile {
                 objectName: "autoConnectRow"
                 iconName: "power"
-                title: "Tự động kết nối"
+                title: qsTr("Tự động kết nối")
 
                 SettingsSwitch {
                     objectName: "autoConnectSwitch"
                     checked: settings.autoConnect
-                    accessibleName: "Tự động kết nối"
+                    accessibleName: qsTr("Tự động kết nối")
                     onToggled: value => settings.setAutoConnect(value)
                 }
             }
@@ -326,13 +327,13 @@ Page {
                 objectName: "keepInTrayRow"
                 visible: settings.trayAvailable
                 iconName: "layers"
-                title: "Chạy nền khi đóng cửa sổ"
-                subtitle: "Giữ Tovana trong khay hệ thống; chọn Thoát ở khay để đóng hẳn"
+                title: qsTr("Chạy nền khi đóng cửa sổ")
+                subtitle: qsTr("Giữ Tovana trong khay hệ thống; chọn Thoát ở khay để đóng hẳn")
 
                 SettingsSwitch {
                     objectName: "keepInTraySwitch"
                     checked: settings.keepInTray
-                    accessibleName: "Chạy nền khi đóng cửa sổ"
+                    accessibleName: qsTr("Chạy nền khi đóng cửa sổ")
                     onToggled: value => settings.setKeepInTray(value)
                 }
             }
@@ -343,13 +344,13 @@ Page {
                 objectName: "autostartRow"
                 visible: startup.supported
                 iconName: "monitor"
-                title: "Khởi động cùng hệ thống"
-                subtitle: "Mở Tovana khi đăng nhập vào máy"
+                title: qsTr("Khởi động cùng hệ thống")
+                subtitle: qsTr("Mở Tovana khi đăng nhập vào máy")
 
                 SettingsSwitch {
                     objectName: "autostartSwitch"
                     checked: startup.enabled
-                    accessibleName: "Khởi động cùng hệ thống"
+                    accessibleName: qsTr("Khởi động cùng hệ thống")
                     onToggled: value => startup.setEnabled(value)
                 }
             }
@@ -360,13 +361,13 @@ Page {
                 objectName: "startHiddenRow"
                 visible: startup.supported && startup.enabled && settings.trayAvailable
                 iconName: "eye-off"
-                title: "Khởi động ẩn trong khay"
-                subtitle: "Không mở cửa sổ; Tovana chờ trong khay hệ thống"
+                title: qsTr("Khởi động ẩn trong khay")
+                subtitle: qsTr("Không mở cửa sổ; Tovana chờ trong khay hệ thống")
 
                 SettingsSwitch {
                     objectName: "startHiddenSwitch"
                     checked: startup.startHidden
-                    accessibleName: "Khởi động ẩn trong khay"
+                    accessibleName: qsTr("Khởi động ẩn trong khay")
                     onToggled: value => startup.setStartHidden(value)
                 }
             }
@@ -376,13 +377,13 @@ Page {
             RowTile {
                 objectName: "optimizeRoutingRow"
                 iconName: "route"
-                title: "Tối Ưu Tuyến Đường"
-                subtitle: "Domain Nga trong danh sách đi trực tiếp"
+                title: qsTr("Tối Ưu Tuyến Đường")
+                subtitle: qsTr("Domain Nga trong danh sách đi trực tiếp")
 
                 SettingsSwitch {
                     objectName: "optimizeRoutingSwitch"
                     checked: settings.optimizeRouting
-                    accessibleName: "Tối Ưu Tuyến Đường"
+                    accessibleName: qsTr("Tối Ưu Tuyến Đường")
                     onToggled: value => settings.setOptimizeRouting(value)
                 }
             }
@@ -392,13 +393,13 @@ Page {
             RowTile {
                 objectName: "loadBalancingRow"
                 iconName: "scale"
-                title: "Load Balancing"
-                subtitle: "Tự chọn máy chủ khả dụng có ping thấp nhất"
+                title: qsTr("Load Balancing")
+                subtitle: qsTr("Tự chọn máy chủ khả dụng có ping thấp nhất")
 
                 SettingsSwitch {
                     objectName: "loadBalancingSwitch"
                     checked: settings.loadBalanced
-                    accessibleName: "Load Balancing"
+                    accessibleName: qsTr("Load Balancing")
                     onToggled: value => settings.setLoadBalanced(value)
                 }
             }
@@ -408,12 +409,12 @@ Page {
             RowTile {
                 objectName: "autoUpdateRow"
                 iconName: "refresh-cw"
-                title: "Tự động cập nhật"
+                title: qsTr("Tự động cập nhật")
 
                 SettingsSwitch {
                     objectName: "autoUpdateSwitch"
                     checked: settings.autoUpdate
-                    accessibleName: "Tự động cập nhật"
+                    accessibleName: qsTr("Tự động cập nhật")
                     onToggled: value => settings.setAutoUpdate(value)
                 }
             }
@@ -441,7 +442,7 @@ Page {
                     RowTile {
                         objectName: "periodRow"
                         iconName: "timer"
-                        title: "Chu kỳ"
+                        title: qsTr("Chu kỳ")
 
                         TextField {
                             id: periodInput
@@ -461,7 +462,7 @@ Page {
                             selectByMouse: true
                             leftPadding: 10
                             rightPadding: 10
-                            Accessible.name: "Chu kỳ (phút)"
+                            Accessible.name: qsTr("Chu kỳ (phút)")
 
                             background: Rectangle {
                                 implicitHeight: 36
@@ -492,7 +493,7 @@ Page {
                             objectName: "periodUnit"
                             anchors.verticalCenter: parent.verticalCenter
                             textStyle: V6Type.sub
-                            text: "phút"
+                            text: qsTr("phút")
                         }
                     }
                 }
@@ -503,15 +504,15 @@ Page {
             RowTile {
                 objectName: "connectionCheckRow"
                 iconName: "activity"
-                title: "Kiểm tra kết nối"
+                title: qsTr("Kiểm tra kết nối")
 
                 MiniSegment {
                     objectName: "connectionCheckSegment"
-                    labels: ["TCP", "Connect"]
+                    labels: ["TCP", qsTr("Connect")]
                     currentIndex: 1
                     enabled: false
                     opacity: 0.5
-                    accessibleName: "Kiểm tra kết nối"
+                    accessibleName: qsTr("Kiểm tra kết nối")
                 }
             }
 
@@ -520,14 +521,14 @@ Page {
             RowTile {
                 objectName: "connectionRow"
                 iconName: "network"
-                title: "Kết nối"
+                title: qsTr("Kết nối")
                 subtitle: settings.connectionNote
 
                 MiniSegment {
                     objectName: "connectionSegment"
                     labels: ["Proxy", "XrayTun"]
                     currentIndex: settings.connectionIndex
-                    accessibleName: "Kết nối"
+                    accessibleName: qsTr("Kết nối")
                     onSelected: index => settings.setConnectionIndex(index)
                 }
             }
@@ -538,7 +539,7 @@ Page {
                 objectName: "sudoRow"
                 visible: settings.sudoRowShown
                 iconName: "key-round"
-                title: "Nhập lại mật khẩu sudo"
+                title: qsTr("Nhập lại mật khẩu sudo")
                 subtitle: settings.sudoSubtitle
                 action: function() { settings.forgetSudoPassword() }
             }
@@ -559,7 +560,7 @@ Page {
                 objectName: "supportRow"
                 iconName: "headset"
                 title: S.contactSupport
-                subtitle: "Hỗ trợ kỹ thuật & phản hồi."
+                subtitle: qsTr("Hỗ trợ kỹ thuật & phản hồi.")
                 action: function() { supportSheet.open() }
             }
 
@@ -568,7 +569,7 @@ Page {
             RowTile {
                 objectName: "termsRow"
                 iconName: "file-text"
-                title: "Điều khoản sử dụng"
+                title: qsTr("Điều khoản sử dụng")
                 action: function() { settings.openPrivacyPolicy() }
             }
 
@@ -577,7 +578,7 @@ Page {
             RowTile {
                 objectName: "aboutRow"
                 iconName: "info"
-                title: "Thông tin ứng dụng"
+                title: qsTr("Thông tin ứng dụng")
                 trailingText: settings.versionRowText
                 action: function() { Navigation.goAboutPage() }
             }
@@ -587,7 +588,7 @@ Page {
             RowTile {
                 objectName: "logsRow"
                 iconName: "file-text"
-                title: "Nhật ký"
+                title: qsTr("Nhật ký")
                 action: function() { Navigation.pushScreen("LogViewPage") }
             }
 
@@ -596,7 +597,7 @@ Page {
             RowTile {
                 objectName: "factoryResetRow"
                 iconName: "rotate-ccw"
-                title: "Khôi phục cài đặt gốc"
+                title: qsTr("Khôi phục cài đặt gốc")
                 titleColor: Theme.brand
                 iconColor: Theme.brand
                 chevron: false
@@ -609,7 +610,7 @@ Page {
             objectName: "signOutButton"
             Layout.fillWidth: true
             Layout.topMargin: 24
-            text: "Đăng xuất"
+            text: qsTr("Đăng xuất")
             onClicked: signOutDialog.open()
         }
 
@@ -632,7 +633,7 @@ Page {
 
                 FooterLink {
                     objectName: "footerTermsLink"
-                    text: "Điều khoản"
+                    text: qsTr("Điều khoản")
                     action: function() { settings.openPrivacyPolicy() }
                 }
                 TovText {
@@ -641,7 +642,7 @@ Page {
                 }
                 FooterLink {
                     objectName: "footerPrivacyLink"
-                    text: "Quyền riêng tư"
+                    text: qsTr("Quyền riêng tư")
                     action: function() { settings.openPrivacyPolicy() }
                 }
             }

@@ -33,7 +33,7 @@ SettingsDialog {
         objectName: "signOutTitle"
         Layout.fillWidth: true
         textStyle: V6Type.cardTitle
-        text: "Cảnh báo"
+        text: qsTr("Cảnh báo")
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -44,7 +44,7 @@ SettingsDialog {
         Layout.fillWidth: true
         textStyle: V6Type.body
         color: Theme.textSecondary
-        text: "Bạn có chắc chắn muốn đăng xuất?"
+        text: qsTr("Bạn có chắc chắn muốn đăng xuất?")
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
@@ -59,7 +59,7 @@ SettingsDialog {
             objectName: "signOutCancelButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            text: "Hủy"
+            text: qsTr("Hủy")
             onClicked: dialog.close()
         }
 
@@ -67,7 +67,7 @@ SettingsDialog {
             objectName: "signOutConfirmButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            text: "Đồng ý"
+            text: qsTr("Đồng ý")
             onClicked: if (dialog.screenModel) dialog.screenModel.signOut(dialog)
         }
     }

@@ -52,7 +52,7 @@ ColumnLayout {
         visible: switcher.empty
         textStyle: V6Type.body
         color: Theme.textSecondary
-        text: "Không có gói nào"
+        text: qsTr("Không có gói nào")
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }

@@ -44,7 +44,7 @@ TovCard {
             objectName: "currentBadge_" + card.key
             Layout.alignment: Qt.AlignTop
             visible: card.entry.isCurrent
-            label: "Đang dùng"
+            label: qsTr("Đang dùng")
             badgeStyle: V6Badge.Outline
         }
     }
@@ -73,7 +73,7 @@ TovCard {
         Layout.topMargin: 8
         visible: card.entry.canSwitch
         implicitHeight: 44
-        text: "Chuyển sang gói này"
+        text: qsTr("Chuyển sang gói này")
         busy: card.switching
         Accessible.name: text + ": " + card.entry.name
         onClicked: card.switchRequested(card.entry.id)

@@ -33,14 +33,14 @@ Page {
         TovText {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
-            text: "Chọn ngôn ngữ"
+            text: qsTr("Chọn ngôn ngữ")
             textStyle: AuthType.h1
         }
 
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 6
-            text: "Выберите язык · Select language · 选择语言"
+            text: qsTr("Выберите язык · Select language · 选择语言")
             textStyle: AuthType.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -71,14 +71,14 @@ Page {
             objectName: "continueButton"
             Layout.fillWidth: true
             Layout.topMargin: 24
-            text: "Tiếp tục"
+            text: qsTr("Tiếp tục")
             onClicked: choice.confirm()
         }
 
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            text: "Có thể đổi lại trong phần Cài đặt"
+            text: qsTr("Có thể đổi lại trong phần Cài đặt")
             textStyle: V6Type.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -32,7 +32,7 @@ Page {
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 12
-            text: "Mượt · Ổn định · Siêu tốc"
+            text: qsTr("Mượt · Ổn định · Siêu tốc")
             textStyle: AuthType.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -44,7 +44,7 @@ Page {
             spacing: 14
 
             Repeater {
-                model: ["Không lưu nhật ký hoạt động", "Máy chủ quốc tế tốc độ cao", "Một tài khoản, 5 thiết bị"]
+                model: [qsTr("Không lưu nhật ký hoạt động"), qsTr("Máy chủ quốc tế tốc độ cao"), qsTr("Một tài khoản, 5 thiết bị")]
                 delegate: RowLayout {
                     required property string modelData
                     spacing: 12
@@ -66,7 +66,7 @@ Page {
         PrimaryButton {
             objectName: "signInButton"
             Layout.fillWidth: true
-            text: "Đăng nhập"
+            text: qsTr("Đăng nhập")
             busy: flow.busy
             onClicked: flow.finish()
         }
@@ -75,7 +75,7 @@ Page {
             objectName: "createAccountButton"
             Layout.fillWidth: true
             Layout.topMargin: 12
-            text: "Tạo tài khoản mới"
+            text: qsTr("Tạo tài khoản mới")
             enabled: !flow.busy
             onClicked: flow.finish()
         }
@@ -83,7 +83,7 @@ Page {
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 16
-            text: "Tiếp tục nghĩa là bạn đồng ý Điều khoản & Quyền riêng tư"
+            text: qsTr("Tiếp tục nghĩa là bạn đồng ý Điều khoản & Quyền riêng tư")
             textStyle: V6Type.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
