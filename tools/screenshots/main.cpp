@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Renders the screens of Tovana to PNG files, in light and dark, Vietnamese and English."));
+        QStringLiteral("Renders the screens of Tovana to PNG files, in light and dark, Vietnamese, English and Chinese."));
     parser.addHelpOption();
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."),
                                        QStringLiteral("dir"), QStringLiteral("build/screenshots"));
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     QStringList warnedScenes;
     for (const Scene *scene : chosen) {
         for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            for (const QString &language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+            for (const QString &language : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("zh")}) {
                 {
                     QMutexLocker lock(&g_mutex);
                     g_current = QStringLiteral("%1 %2 %3").arg(QLatin1String(scene->name), theme, language);

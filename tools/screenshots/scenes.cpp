@@ -313,7 +313,7 @@ const std::vector<Scene> &allScenes()
              if (!openAuthForm(stage, "forgotPasswordLink", "resetEmailInput")
                  || !typeInto(stage, "resetEmailInput", "lan@example.vn") || !stage.click(QStringLiteral("sendCodeButton")))
                  return false;
-             if (!stage.waitFor([&] { return textOf(stage, "sendCodeButton") == QStringLiteral("Gửi (60s)"); }))
+             if (!stage.waitFor([&] { return textOf(stage, "sendCodeButton").contains(QStringLiteral("60")); }))
                  return stage.fail(QStringLiteral("the cooldown did not start"));
              return typeInto(stage, "resetCodeInput", "135790");
          }},
@@ -329,7 +329,7 @@ const std::vector<Scene> &allScenes()
                    [](Stage &s, HomeFixture &, QObject *vm) {
                        if (!pressSwitch(s, [vm] {
                                return vm->property("connected").toBool()
-                                   && vm->property("ipLine").toString().startsWith(QStringLiteral("IP mới · 198"));
+                                   && vm->property("ipLine").toString().contains(QStringLiteral(" · 198"));
                            }, "the connection did not come up"))
                            return false;
                        s.pause(1200);
