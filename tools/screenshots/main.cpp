@@ -77,9 +77,24 @@ int main(int argc, char *argv[])
                                          QStringLiteral("name"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the scenes and exit."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Print the program's log too."));
-    parser.addOptions({outOption, sceneOption, listOption, verboseOption});
+    const QCommandLineOption themeOption(QStringLiteral("theme"), QStringLiteral("Only this theme (light or dark)."),
+                                         QStringLiteral("theme"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Only this language (vi, en or zh; repeatable)."),
+                                            QStringLiteral("language"));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check-language"),
+        QStringLiteral("Fail a scene whose screen shows text of another language than its own."));
+    parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption});
     parser.process(app);
     g_verbose = parser.isSet(verboseOption);
+    tovana::screenshots::Stage::checkLanguage = parser.isSet(checkOption);
+    QStringList themes{QStringLiteral("light"), QStringLiteral("dark")};
+    if (parser.isSet(themeOption))
+        themes = QStringList{parser.value(themeOption)};
+    QStringList languages{QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("zh")};
+    if (parser.isSet(languageOption))
+        languages = parser.values(languageOption);
 
     using tovana::screenshots::Scene;
     const QStringList filters = parser.values(sceneOption);
@@ -114,8 +129,8 @@ int main(int argc, char *argv[])
     int files = 0;
     QStringList warnedScenes;
     for (const Scene *scene : chosen) {
-        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-            for (const QString &language : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("zh")}) {
+        for (const QString &theme : std::as_const(themes)) {
+            for (const QString &language : std::as_const(languages)) {
                 {
                     QMutexLocker lock(&g_mutex);
                     g_current = QStringLiteral("%1 %2 %3").arg(QLatin1String(scene->name), theme, language);

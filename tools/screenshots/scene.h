@@ -99,6 +99,9 @@ public:
     bool settle();
     // Saves the window as <scene>[-<variant>]-<theme>-<language>.png.
     bool shot(const QString &variant = {});
+    // With this on, shot() also fails when the screen holds text of another
+    // language than the stage's (LanguageCheck).
+    static inline bool checkLanguage = false;
     // Records the reason of a failure; returns false for `return stage.fail(...)`.
     bool fail(const QString &message);
 

@@ -1,5 +1,7 @@
 #include "scene.h"
 
+#include "languagecheck.h"
+
 #include "frame/appmodel.h"
 #include "frame/application.h"
 #include "frame/frametimings.h"
@@ -277,6 +279,13 @@ bool Stage::shot(const QString &variant)
     if (!image.save(path))
         return fail(QStringLiteral("could not write %1").arg(path));
     m_saved << path;
+    // The component gallery shows sample texts of the design, not of a screen.
+    if (checkLanguage && !QString::fromLatin1(m_scene.name).startsWith(QLatin1String("components"))) {
+        const QStringList stray = LanguageCheck::strayTexts(m_window, m_language);
+        if (!stray.isEmpty())
+            return fail(QStringLiteral("%1 holds text of another language: %2")
+                            .arg(QDir(m_outDir).relativeFilePath(path), stray.join(QStringLiteral(" | "))));
+    }
     return true;
 }
 

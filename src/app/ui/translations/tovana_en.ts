@@ -275,10 +275,6 @@
         <translation>Select language</translation>
     </message>
     <message>
-        <source>Выберите язык · Select language · 选择语言</source>
-        <translation>Выберите язык · Chọn ngôn ngữ · 选择语言</translation>
-    </message>
-    <message>
         <source>Tiếp tục</source>
         <translation>Continue</translation>
     </message>

@@ -275,10 +275,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Выберите язык · Select language · 选择语言</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tiếp tục</source>
         <translation type="unfinished"></translation>
     </message>

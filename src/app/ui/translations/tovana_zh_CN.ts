@@ -275,10 +275,6 @@
         <translation>选择语言</translation>
     </message>
     <message>
-        <source>Выберите язык · Select language · 选择语言</source>
-        <translation>Выберите язык · Chọn ngôn ngữ · Select language</translation>
-    </message>
-    <message>
         <source>Tiếp tục</source>
         <translation>继续</translation>
     </message>

@@ -40,7 +40,7 @@ Page {
         TovText {
             Layout.fillWidth: true
             Layout.topMargin: 6
-            text: qsTr("Выберите язык · Select language · 选择语言")
+            text: "Выберите язык · Select language · 选择语言"  // the same in every language
             textStyle: AuthType.sub
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -1,0 +1,167 @@
+#include "languagecheck.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace tovana::screenshots::LanguageCheck {
+
+namespace {
+
+// Words that stay whatever the language: the product, protocols, modes and
+// units, the languages' own names, and the scenes' sample data.
+const QSet<QString> &allowedWords()
+{
+    static const QSet<QString> words = [] {
+        const char *const list[] = {
+            // Product, protocols, modes, technical names.
+            "Tovana", "Xray", "XrayTun", "Proxy", "TUN", "VPN", "VLESS", "VMESS", "VMess", "Trojan", "TROJAN",
+            "Shadowsocks", "SS", "Hysteria", "HYSTERIA", "Hysteria2", "WireGuard", "WIREGUARD", "SOCKS5", "SOCKS",
+            "HTTP", "HTTPS", "TCP", "UDP", "DNS", "IP", "ID", "HWID", "X-Device", "Google", "Cloudflare",
+            "Quad9", "AdGuard", "OpenDNS", "Telegram", "Zalo", "WhatsApp", "Messenger", "Facebook", "Hotline",
+            "macOS", "MacBookPro18", "PREMIUM", "Premium", "Auto", "AUTO", "TLS", "REALITY", "gRPC", "WS",
+            "XHTTP", "QUIC", "ms", "MB", "GB", "KB", "TB", "B", "s", "min", "v2", "VI", "EN", "OK",
+            // The languages' own names.
+            "Tiếng", "Việt", "English", "中文", "简体中文",
+            // Names of platforms and tools that stay as they are.
+            "sudo", "Mac", "APK", "Android", "TUIC",
+            // Sample data of the scenes: servers, places, plans, people, addresses.
+            "Hà", "Nội", "Hồ", "Chí", "Minh", "Viettel", "VNPT", "FPT", "Singapore", "Tokyo", "Seoul",
+            "Frankfurt", "Unknown", "Tối", "ưu", "Gói", "tháng", "năm", "nguyen", "van", "an", "tovana", "lan",
+            "example", "vn", "app", "Nguyễn", "Văn", "An", "Đà", "Nẵng", "Sài", "Gòn", "Hải", "Phòng", "Los",
+            "Angeles", "Amsterdam", "London", "Sydney",
+        };
+        QSet<QString> set;
+        for (const char *word : list)
+            set.insert(QString::fromUtf8(word));
+        return set;
+    }();
+    return words;
+}
+
+// Whole texts that stay as they are: lines written in several languages on
+// purpose, and the scenes' sample data (a server's or a plan's name, a
+// message the panel sends, a toast's sample text). They are taken out of a
+// text before its words are looked at.
+const QStringList &allowedTexts()
+{
+    static const QStringList texts = [] {
+        const char *const list[] = {
+            "Выберите язык · Select language · 选择语言",
+            "Singapore Premium 02 · Tốc độ cao cho game và streaming",
+            "Gói Premium 12 tháng · Tốc độ cao không giới hạn",
+            "Gói Bạc",
+            "Hướng dẫn sử dụng",  // the web page scene's subtitle, handed in by the scene
+            "Tài khoản của bạn tạm thời bị khoá vì đăng nhập sai quá nhiều lần. Vui lòng thử lại sau 30 phút.",
+            "Không thể kết nối tới máy chủ. Vui lòng kiểm tra kết nối mạng và thử lại sau ít phút nữa.",
+        };
+        QStringList out;
+        for (const char *text : list)
+            out << QString::fromUtf8(text);
+        return out;
+    }();
+    return texts;
+}
+
+// Letters only Vietnamese writes (with their tone marks), beyond plain ASCII.
+bool isVietnameseLetter(QChar c)
+{
+    static const QString letters = QString::fromUtf8(
+        "àáạảãâầấậẩẫăằắặẳẵèéẹẻẽêềếệểễìíịỉĩòóọỏõôồốộổỗơờớợởỡùúụủũưừứựửữỳýỵỷỹđ");
+    return letters.contains(c.toLower());
+}
+
+bool isHan(QChar c)
+{
+    return (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || (c.unicode() >= 0x3400 && c.unicode() <= 0x4DBF);
+}
+
+}
+
+QStringList strayWords(const QString &text, const QString &language)
+{
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString plain = text;
+    plain.remove(markup);
+    for (const QString &allowed : allowedTexts())
+        plain.replace(allowed, QStringLiteral(" "));
+    QStringList stray;
+    for (QString word : plain.split(space, Qt::SkipEmptyParts)) {
+        // Punctuation around a word is no part of it.
+        while (!word.isEmpty() && !word.front().isLetterOrNumber())
+            word.remove(0, 1);
+        while (!word.isEmpty() && !word.back().isLetterOrNumber() && !word.back().isMark())
+            word.chop(1);
+        // Numbers, addresses, versions and identifiers are no words of a language.
+        const bool technical = std::any_of(word.cbegin(), word.cend(), [](QChar c) {
+            return c.isDigit() || c == u'@' || c == u'.' || c == u'/' || c == u'_' || c == u':';
+        });
+        if (word.isEmpty() || technical || allowedWords().contains(word))
+            continue;
+        bool vietnamese = false, han = false, latin = false;
+        for (const QChar c : std::as_const(word)) {
+            vietnamese = vietnamese || isVietnameseLetter(c);
+            han = han || isHan(c);
+            latin = latin || (c.unicode() < 0x80 && c.isLetter());
+        }
+        bool out = false;
+        if (language == QLatin1String("en"))
+            out = vietnamese || han;
+        else if (language == QLatin1String("zh"))
+            out = vietnamese || (latin && !han && word.size() >= 3);
+        else
+            out = han;
+        if (out && !stray.contains(word))
+            stray << word;
+    }
+    return stray;
+}
+
+namespace {
+
+// The program's diagnostic lines (the log view) are written in English for
+// every language, as support reads them.
+bool isDiagnostics(const QQuickItem *item)
+{
+    return item->objectName().startsWith(QLatin1String("logLine_"));
+}
+
+void collect(QQuickItem *item, QStringList &texts)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.0 || isDiagnostics(item))
+        return;
+    const QVariant text = item->property("text");
+    if (text.isValid() && text.canConvert<QString>() && item->inherits("QQuickText"))
+        texts << text.toString();
+    else if (text.isValid() && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")))
+        texts << item->property("placeholderText").toString();  // what the user typed is theirs
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item))
+        texts << accessible->text(QAccessible::Name) << accessible->text(QAccessible::Description);
+    for (QQuickItem *child : item->childItems())
+        collect(child, texts);
+}
+
+}
+
+QStringList strayTexts(QQuickWindow *window, const QString &language)
+{
+    QStringList texts;
+    collect(window->contentItem(), texts);
+    QStringList stray;
+    for (const QString &text : std::as_const(texts)) {
+        if (text.isEmpty())
+            continue;
+        const QStringList words = strayWords(text, language);
+        const QString entry = text.simplified() + QStringLiteral("  [") + words.join(QStringLiteral(", ")) + u']';
+        if (!words.isEmpty() && !stray.contains(entry))
+            stray << entry;
+    }
+    return stray;
+}
+
+}
