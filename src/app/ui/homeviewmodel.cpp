@@ -14,6 +14,7 @@
 #include "storage/settings.h"
 #include "ui/appcontext.h"
 #include "ui/homecontroller.h"
+#include "ui/settingsrules.h"
 #include "ui/traymodel.h"
 
 #include <QClipboard>
@@ -114,7 +115,7 @@ QString expiryLabel(const Plan &plan)
         return QCoreApplication::translate("Tovana", "Trọn Đời");
     if (plan.expired())
         return QCoreApplication::translate("Tovana", "Hết Hạn");
-    return QString::number(*plan.daysLeft) + QCoreApplication::translate("Tovana", " Ngày");
+    return settings::dayCountText(QT_TRANSLATE_N_NOOP("Tovana", "%n Ngày"), *plan.daysLeft);
 }
 
 QString percentText(double fraction)

@@ -131,8 +131,16 @@ QString barLeftText(const Account &account)
         return kDash;
     if (*account.daysLeft < 0)
         return QCoreApplication::translate("Tovana", "Hết hạn");
-    return QCoreApplication::translate("Tovana", "Còn lại ") + QString::number(*account.daysLeft)
-        + QCoreApplication::translate("Tovana", " ngày");
+    return dayCountText(QT_TRANSLATE_N_NOOP("Tovana", "Còn lại %n ngày"), *account.daysLeft);
+}
+
+QString dayCountText(const char *source, qint64 days)
+{
+    const int n = int(std::clamp<qint64>(days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    QString text = QCoreApplication::translate("Tovana", source, nullptr, n);
+    if (n != days)
+        text.replace(QString::number(n), QString::number(days));
+    return text;
 }
 
 QString barRightText(const Account &account)

@@ -72,6 +72,11 @@ struct Account {
 std::optional<double> barValue(const Account &account);
 // Under the bar, left: "—", "Trọn đời", "Hết hạn" or "Còn lại <n> ngày".
 QString barLeftText(const Account &account);
+
+// A text of the "Tovana" translations with %n standing for a count of days
+// ("Còn lại %n ngày"): its plural form in the chosen language, with counts
+// beyond int written out whole.
+QString dayCountText(const char *source, qint64 days);
 // Under the bar, right: "đến " and the end as dd/MM/yyyy (local time),
 // "Trọn đời" or "—".
 QString barRightText(const Account &account);

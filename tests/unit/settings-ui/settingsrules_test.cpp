@@ -1,5 +1,6 @@
 // The settings screen's derived texts and input rules.
 #include "ui/settingsrules.h"
+#include "ui/uilanguage.h"
 
 #include <QDateTime>
 
@@ -118,6 +119,29 @@ TEST(SettingsBarTest, ValueAndLabelsFollowTheDaysLeft)
         }
         EXPECT_EQ(stripCells(a).days, QString::fromUtf8(c.days));
     }
+}
+
+TEST(SettingsBarTest, DaysLeftTakeThePluralOfTheChosenLanguage)
+{
+    const struct {
+        const char *language;
+        qint64 days;
+        const char *text;
+    } cases[] = {
+        {"vi", 1, "Còn lại 1 ngày"},
+        {"vi", 3'000'000'000, "Còn lại 3000000000 ngày"},
+        {"en", 1, "Remaining: 1 day"},
+        {"en", 18, "Remaining: 18 days"},
+        {"en", 0, "Remaining: 0 days"},
+        {"en", 3'000'000'000, "Remaining: 3000000000 days"},
+        {"zh", 18, "剩余 18 天"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.days));
+        ASSERT_TRUE(tovana::UiLanguage::apply(QString::fromLatin1(c.language)));
+        EXPECT_EQ(dayCountText(QT_TRANSLATE_N_NOOP("Tovana", "Còn lại %n ngày"), c.days), QString::fromUtf8(c.text));
+    }
+    tovana::UiLanguage::apply(QStringLiteral("vi"));
 }
 
 TEST(SettingsBarTest, EndDateIsWrittenDayMonthYear)

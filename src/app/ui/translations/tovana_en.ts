@@ -1123,10 +1123,6 @@
         <translation>Expired</translation>
     </message>
     <message>
-        <source> Ngày</source>
-        <translation> days</translation>
-    </message>
-    <message>
         <source>Không giới hạn</source>
         <translation>Unlimited</translation>
     </message>
@@ -1185,14 +1181,6 @@
     <message>
         <source>Hết hạn</source>
         <translation>Expired</translation>
-    </message>
-    <message>
-        <source>Còn lại </source>
-        <translation>Remaining: </translation>
-    </message>
-    <message>
-        <source> ngày</source>
-        <translation> days</translation>
     </message>
     <message>
         <source>đến </source>
@@ -1257,6 +1245,20 @@
     <message>
         <source>Start in the tray without the window, where a tray icon is shown.</source>
         <translation>Start in the tray without the window, where a tray icon is shown.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Ngày</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Còn lại %n ngày</source>
+        <translation>
+            <numerusform>Remaining: %n day</numerusform>
+            <numerusform>Remaining: %n days</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1123,10 +1123,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source> Ngày</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Không giới hạn</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1184,14 +1180,6 @@
     </message>
     <message>
         <source>Hết hạn</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Còn lại </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> ngày</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1257,6 +1245,18 @@
     <message>
         <source>Start in the tray without the window, where a tray icon is shown.</source>
         <translation>Start in the tray without the window, where a tray icon is shown.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Ngày</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Còn lại %n ngày</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1123,10 +1123,6 @@
         <translation>已过期</translation>
     </message>
     <message>
-        <source> Ngày</source>
-        <translation> 天</translation>
-    </message>
-    <message>
         <source>Không giới hạn</source>
         <translation>无限制</translation>
     </message>
@@ -1185,14 +1181,6 @@
     <message>
         <source>Hết hạn</source>
         <translation>已过期</translation>
-    </message>
-    <message>
-        <source>Còn lại </source>
-        <translation>剩余 </translation>
-    </message>
-    <message>
-        <source> ngày</source>
-        <translation> 天</translation>
     </message>
     <message>
         <source>đến </source>
@@ -1257,6 +1245,18 @@
     <message>
         <source>Start in the tray without the window, where a tray icon is shown.</source>
         <translation>启动时不打开窗口，仅在托盘中运行（需显示托盘图标）。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Ngày</source>
+        <translation>
+            <numerusform>%n 天</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Còn lại %n ngày</source>
+        <translation>
+            <numerusform>剩余 %n 天</numerusform>
+        </translation>
     </message>
 </context>
 <context>
