@@ -148,6 +148,54 @@ void collect(QQuickItem *item, QStringList &texts)
 
 }
 
+namespace {
+
+// (Qt Quick gives a whole Page the page-tab role; a page is no control.)
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::ListItem:
+    case QAccessible::MenuItem:
+    case QAccessible::Link:
+    case QAccessible::ButtonMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void collectUnnamed(QQuickItem *item, QStringList &out)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.0 || !item->isEnabled() || isDiagnostics(item))
+        return;
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item)) {
+        const QAccessible::Role role = accessible->role();
+        if (isControl(role) && accessible->text(QAccessible::Name).trimmed().isEmpty()
+            && !accessible->state().invisible)
+            out << QStringLiteral("%1 %2 (%3)").arg(int(role)).arg(item->objectName(),
+                                                                   QString::fromLatin1(item->metaObject()->className()));
+    }
+    for (QQuickItem *child : item->childItems())
+        collectUnnamed(child, out);
+}
+
+}
+
+QStringList unnamedControls(QQuickWindow *window)
+{
+    QStringList out;
+    collectUnnamed(window->contentItem(), out);
+    out.removeDuplicates();
+    return out;
+}
+
 QStringList strayTexts(QQuickWindow *window, const QString &language)
 {
     QStringList texts;

@@ -22,6 +22,11 @@ QStringList strayWords(const QString &text, const QString &language);
 // names of visible items) holding stray words, as "text  [words]".
 QStringList strayTexts(QQuickWindow *window, const QString &language);
 
+// Every visible item a user can act on (a button, switch, field, check box,
+// slider, tab, list entry...) that gives assistive technology no name, as
+// "role objectName".
+QStringList unnamedControls(QQuickWindow *window);
+
 }
 
 }

@@ -84,7 +84,8 @@ int main(int argc, char *argv[])
                                             QStringLiteral("language"));
     const QCommandLineOption checkOption(
         QStringLiteral("check-language"),
-        QStringLiteral("Fail a scene whose screen shows text of another language than its own."));
+        QStringLiteral("Fail a scene whose screen shows text of another language than its own, "
+                       "or a control without an accessible name."));
     parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption});
     parser.process(app);
     g_verbose = parser.isSet(verboseOption);

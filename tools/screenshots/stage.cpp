@@ -285,6 +285,10 @@ bool Stage::shot(const QString &variant)
         if (!stray.isEmpty())
             return fail(QStringLiteral("%1 holds text of another language: %2")
                             .arg(QDir(m_outDir).relativeFilePath(path), stray.join(QStringLiteral(" | "))));
+        const QStringList unnamed = LanguageCheck::unnamedControls(m_window);
+        if (!unnamed.isEmpty())
+            return fail(QStringLiteral("%1 has controls without an accessible name: %2")
+                            .arg(QDir(m_outDir).relativeFilePath(path), unnamed.join(QStringLiteral(" | "))));
     }
     return true;
 }
