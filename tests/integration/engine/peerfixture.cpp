@@ -43,30 +43,38 @@ SharedPeers::SharedPeers()
         m_error = m_http.error();
         return;
     }
-    vmessPort = PeerProcess::freePort();
-    vlessPort = PeerProcess::freePort();
     QFile templ(engineData(QStringLiteral("xray-server.json")));
     if (!templ.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("no server template");
         return;
     }
-    QByteArray config = templ.readAll();
-    config.replace("@VMESS_PORT@", QByteArray::number(vmessPort))
-        .replace("@VLESS_PORT@", QByteArray::number(vlessPort))
-        .replace("@UUID@", kUuid);
-    const QString path = m_dir.filePath(QStringLiteral("xray-server.json"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(config) != config.size()) {
-        m_error = QStringLiteral("cannot write the server configuration");
-        return;
+    const QByteArray configTemplate = templ.readAll();
+    // A free port may be taken by another test between the choice and the
+    // server's start (tests run side by side); then the server does not come
+    // up, and new ports are chosen. Three tries at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_server.stop();
+        m_error.clear();
+        vmessPort = PeerProcess::freePort();
+        vlessPort = PeerProcess::freePort();
+        QByteArray config = configTemplate;
+        config.replace("@VMESS_PORT@", QByteArray::number(vmessPort))
+            .replace("@VLESS_PORT@", QByteArray::number(vlessPort))
+            .replace("@UUID@", kUuid);
+        const QString path = m_dir.filePath(QStringLiteral("xray-server.json"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(config) != config.size()) {
+            m_error = QStringLiteral("cannot write the server configuration");
+            return;
+        }
+        out.close();
+        if (!m_server.start(testsupport::peerProgram(), {path}, vlessPort))
+            m_error = m_server.error();
+        else if (!PeerProcess::accepts(vmessPort, std::chrono::seconds(3)))
+            m_error = QStringLiteral("the server is not listening on the VMess port");
+        if (m_error.isEmpty())
+            return;
     }
-    out.close();
-    if (!m_server.start(testsupport::peerProgram(), {path}, vlessPort)) {
-        m_error = m_server.error();
-        return;
-    }
-    if (!PeerProcess::accepts(vmessPort, std::chrono::seconds(3)))
-        m_error = QStringLiteral("the server is not listening on the VMess port");
 }
 
 void SharedPeers::shutdown()
