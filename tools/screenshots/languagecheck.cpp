@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <algorithm>
 
@@ -186,6 +187,37 @@ void collectUnnamed(QQuickItem *item, QStringList &out)
         collectUnnamed(child, out);
 }
 
+}
+
+static void collectControls(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item || !item->isVisible() || item->opacity() <= 0.0 || !item->isEnabled() || isDiagnostics(item))
+        return;
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item))
+        if (isControl(accessible->role()) && !accessible->state().invisible)
+            out << item;
+    for (QQuickItem *child : item->childItems())
+        collectControls(child, out);
+}
+
+QStringList controlsOffTheTabChain(QQuickWindow *window)
+{
+    QList<QQuickItem *> controls;
+    collectControls(window->contentItem(), controls);
+    QSet<QQuickItem *> reached;
+    const int presses = int(controls.size()) * 3 + 3;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+            if (controls.contains(item))
+                reached.insert(item);
+    }
+    QStringList out;
+    for (QQuickItem *control : std::as_const(controls))
+        if (!reached.contains(control))
+            out << QStringLiteral("%1 (%2)").arg(control->objectName(), QString::fromLatin1(control->metaObject()->className()));
+    out.removeDuplicates();
+    return out;
 }
 
 QStringList unnamedControls(QQuickWindow *window)

@@ -27,6 +27,11 @@ QStringList strayTexts(QQuickWindow *window, const QString &language);
 // "role objectName".
 QStringList unnamedControls(QQuickWindow *window);
 
+// The named controls of the window that Tab never reaches, walking the
+// focus chain from the current focus (at most three times the controls'
+// count of presses). Moves the focus.
+QStringList controlsOffTheTabChain(QQuickWindow *window);
+
 }
 
 }

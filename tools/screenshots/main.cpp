@@ -86,10 +86,13 @@ int main(int argc, char *argv[])
         QStringLiteral("check-language"),
         QStringLiteral("Fail a scene whose screen shows text of another language than its own, "
                        "or a control without an accessible name."));
-    parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption});
+    const QCommandLineOption keysOption(QStringLiteral("check-keyboard"),
+                                        QStringLiteral("Report the controls of each grab that Tab does not reach."));
+    parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption, keysOption});
     parser.process(app);
     g_verbose = parser.isSet(verboseOption);
     tovana::screenshots::Stage::checkLanguage = parser.isSet(checkOption);
+    tovana::screenshots::Stage::checkKeyboard = parser.isSet(keysOption);
     QStringList themes{QStringLiteral("light"), QStringLiteral("dark")};
     if (parser.isSet(themeOption))
         themes = QStringList{parser.value(themeOption)};

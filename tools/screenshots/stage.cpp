@@ -15,6 +15,8 @@
 #include "ui/qmlnavigator.h"
 #include "ui/uitheme.h"
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -279,6 +281,12 @@ bool Stage::shot(const QString &variant)
     if (!image.save(path))
         return fail(QStringLiteral("could not write %1").arg(path));
     m_saved << path;
+    if (checkKeyboard) {
+        const QStringList off = LanguageCheck::controlsOffTheTabChain(m_window);
+        if (!off.isEmpty())
+            std::printf("keys  %s: Tab does not reach %s\n", qPrintable(QDir(m_outDir).relativeFilePath(path)),
+                        qPrintable(off.join(QStringLiteral(", "))));
+    }
     // The component gallery shows sample texts of the design, not of a screen.
     if (checkLanguage && !QString::fromLatin1(m_scene.name).startsWith(QLatin1String("components"))) {
         const QStringList stray = LanguageCheck::strayTexts(m_window, m_language);
