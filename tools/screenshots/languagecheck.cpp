@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tovana::screenshots::LanguageCheck {
 
@@ -200,22 +201,62 @@ static void collectControls(QQuickItem *item, QList<QQuickItem *> &out)
         collectControls(child, out);
 }
 
+// The open popup items (sheets, dialogs) on the window's overlay: while one
+// is open, only its controls take the keyboard.
+static QList<QQuickItem *> openPopups(QQuickWindow *window)
+{
+    QList<QQuickItem *> popups;
+    for (QQuickItem *child : window->contentItem()->childItems())
+        if (child->inherits("QQuickOverlay"))
+            for (QQuickItem *popup : child->childItems())
+                if (popup->isVisible() && popup->opacity() > 0.0 && !popup->childItems().isEmpty())
+                    popups << popup;
+    return popups;
+}
+
+static bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        if (i == ancestor)
+            return true;
+    return false;
+}
+
+// The list an item is an entry of, if any: a list is one stop of the Tab
+// chain, its entries are reached with the arrow keys.
+static const QQuickItem *listOf(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item->parentItem(); i; i = i->parentItem())
+        if (i->inherits("QQuickListView") || i->inherits("QQuickGridView"))
+            return i;
+    return nullptr;
+}
+
 QStringList controlsOffTheTabChain(QQuickWindow *window)
 {
     QList<QQuickItem *> controls;
-    collectControls(window->contentItem(), controls);
-    QSet<QQuickItem *> reached;
+    const QList<QQuickItem *> popups = openPopups(window);
+    if (popups.isEmpty()) {
+        collectControls(window->contentItem(), controls);
+    } else {
+        for (QQuickItem *popup : popups)
+            collectControls(popup, controls);
+    }
+    if (qEnvironmentVariableIsSet("TOVANA_KEYS_DEBUG"))
+        std::fprintf(stderr, "keys: %d controls, %d popups\n", int(controls.size()), int(popups.size()));
+    QSet<const QQuickItem *> reached;
     const int presses = int(controls.size()) * 3 + 3;
     for (int i = 0; i < presses; ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
-        for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
-            if (controls.contains(item))
-                reached.insert(item);
+        for (const QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+            reached.insert(item);
     }
     QStringList out;
-    for (QQuickItem *control : std::as_const(controls))
-        if (!reached.contains(control))
+    for (QQuickItem *control : std::as_const(controls)) {
+        const QQuickItem *list = listOf(control);
+        if (!reached.contains(control) && !(list && reached.contains(list)))
             out << QStringLiteral("%1 (%2)").arg(control->objectName(), QString::fromLatin1(control->metaObject()->className()));
+    }
     out.removeDuplicates();
     return out;
 }

@@ -27,9 +27,11 @@ QStringList strayTexts(QQuickWindow *window, const QString &language);
 // "role objectName".
 QStringList unnamedControls(QQuickWindow *window);
 
-// The named controls of the window that Tab never reaches, walking the
-// focus chain from the current focus (at most three times the controls'
-// count of presses). Moves the focus.
+// The controls that take the keyboard and that Tab never reaches, walking
+// the focus chain from the current focus (three times the controls' count of
+// presses). While a sheet or dialog is open only its controls count; an
+// entry of a list counts as reached with its list (arrows move within it).
+// Moves the focus.
 QStringList controlsOffTheTabChain(QQuickWindow *window);
 
 }

@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Fail a scene whose screen shows text of another language than its own, "
                        "or a control without an accessible name."));
     const QCommandLineOption keysOption(QStringLiteral("check-keyboard"),
-                                        QStringLiteral("Report the controls of each grab that Tab does not reach."));
+                                        QStringLiteral("Fail a scene where Tab does not reach every control that takes the keyboard "
+                                                       "(an open sheet or dialog: its own; a list: the list)."));
     parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption, keysOption});
     parser.process(app);
     g_verbose = parser.isSet(verboseOption);

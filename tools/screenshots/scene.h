@@ -102,7 +102,8 @@ public:
     // With this on, shot() also fails when the screen holds text of another
     // language than the stage's (LanguageCheck).
     static inline bool checkLanguage = false;
-    // With this on, shot() reports the controls Tab does not reach (after the grab).
+    // With this on, shot() also fails when Tab does not reach every control
+    // that takes the keyboard (walked after the grab; it moves the focus).
     static inline bool checkKeyboard = false;
     // Records the reason of a failure; returns false for `return stage.fail(...)`.
     bool fail(const QString &message);

@@ -284,8 +284,8 @@ bool Stage::shot(const QString &variant)
     if (checkKeyboard) {
         const QStringList off = LanguageCheck::controlsOffTheTabChain(m_window);
         if (!off.isEmpty())
-            std::printf("keys  %s: Tab does not reach %s\n", qPrintable(QDir(m_outDir).relativeFilePath(path)),
-                        qPrintable(off.join(QStringLiteral(", "))));
+            return fail(QStringLiteral("%1: Tab does not reach %2")
+                            .arg(QDir(m_outDir).relativeFilePath(path), off.join(QStringLiteral(", "))));
     }
     // The component gallery shows sample texts of the design, not of a screen.
     if (checkLanguage && !QString::fromLatin1(m_scene.name).startsWith(QLatin1String("components"))) {
