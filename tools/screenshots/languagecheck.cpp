@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tovana::screenshots::LanguageCheck {
@@ -203,6 +204,8 @@ static void collectControls(QQuickItem *item, QList<QQuickItem *> &out)
 
 // The open popup items (sheets, dialogs) on the window's overlay: while one
 // is open, only its controls take the keyboard.
+static QString g_lastOrderFault;
+
 static QList<QQuickItem *> openPopups(QQuickWindow *window)
 {
     QList<QQuickItem *> popups;
@@ -245,12 +248,43 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
     if (qEnvironmentVariableIsSet("TOVANA_KEYS_DEBUG"))
         std::fprintf(stderr, "keys: %d controls, %d popups\n", int(controls.size()), int(popups.size()));
     QSet<const QQuickItem *> reached;
+    QList<const QQuickItem *> order;  // the controls (or lists) in the order Tab first reached them
     const int presses = int(controls.size()) * 3 + 3;
     for (int i = 0; i < presses; ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
-        for (const QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+        for (const QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+            const bool stop = controls.contains(const_cast<QQuickItem *>(item)) || item->inherits("QQuickListView");
+            if (stop && !reached.contains(item) && order.size() < controls.size() + 8)
+                order << item;
             reached.insert(item);
+        }
     }
+    // The order follows the layout: top to bottom, and left to right within
+    // a row; the chain may start anywhere, so it may turn back to the top once.
+    auto before = [](const QQuickItem *a, const QQuickItem *b) {
+        const QPointF pa = a->mapToScene(QPointF(a->width() / 2, a->height() / 2));
+        const QPointF pb = b->mapToScene(QPointF(b->width() / 2, b->height() / 2));
+        constexpr qreal row = 12;
+        return pb.y() < pa.y() - row || (std::abs(pb.y() - pa.y()) <= row && pb.x() < pa.x() - row);
+    };
+    if (qEnvironmentVariableIsSet("TOVANA_KEYS_DEBUG")) {
+        QStringList names;
+        for (const QQuickItem *item : std::as_const(order))
+            names << item->objectName();
+        std::fprintf(stderr, "keys order: %s\n", qPrintable(names.join(QStringLiteral(", "))));
+    }
+    int turns = 0;
+    QStringList backwards;
+    for (int i = 1; i < order.size(); ++i) {
+        if (before(order[i - 1], order[i])) {
+            ++turns;
+            backwards << order[i - 1]->objectName() + QStringLiteral(" → ") + order[i]->objectName();
+        }
+    }
+    if (turns > 1)
+        g_lastOrderFault = QStringLiteral("focus order against the layout: ") + backwards.join(QStringLiteral(", "));
+    else
+        g_lastOrderFault.clear();
     QStringList out;
     for (QQuickItem *control : std::as_const(controls)) {
         const QQuickItem *list = listOf(control);
@@ -258,6 +292,8 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
             out << QStringLiteral("%1 (%2)").arg(control->objectName(), QString::fromLatin1(control->metaObject()->className()));
     }
     out.removeDuplicates();
+    if (!g_lastOrderFault.isEmpty())
+        out << g_lastOrderFault;
     return out;
 }
 
