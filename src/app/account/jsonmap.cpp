@@ -15,4 +15,14 @@ std::optional<nlohmann::ordered_json> tryMap(const std::optional<QString> &text)
     return json;
 }
 
+std::optional<QString> textOf(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
 }

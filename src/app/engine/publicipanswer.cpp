@@ -1,5 +1,6 @@
 #include "engine/publicipanswer.h"
 
+#include "account/jsonmap.h"
 #include "links/externaljson.h"
 
 #include <nlohmann/json.hpp>
@@ -11,21 +12,7 @@
 namespace tovana::PublicIpAnswer {
 
 using json = nlohmann::ordered_json;
-
-namespace {
-
-// A JSON value as text: strings as they are, anything else in its JSON form.
-std::optional<QString> textOf(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-}
+using Utils::textOf;
 
 QString bodyOf(const QByteArray &bytes)
 {

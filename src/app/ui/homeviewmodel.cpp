@@ -1,6 +1,7 @@
 #include "ui/homeviewmodel.h"
 
 #include "account/iddevice.h"
+#include "account/jsonmap.h"
 #include "account/subscriptioninfo.h"
 #include "config/loadbalancingprofile.h"
 #include "frame/appmodel.h"
@@ -48,18 +49,6 @@ qint64 fieldBytes(const json &info, const char *key)
     return it == info.end() ? 0 : Utils::byteCount(*it);
 }
 
-// A JSON value as text: strings as they are, anything else in its JSON form;
-// none for an absent or null value.
-std::optional<QString> textOf(const json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 QString text(const std::optional<std::string> &value)
 {
     return value ? QString::fromStdString(*value) : QString();
@@ -103,7 +92,7 @@ Plan Plan::fromSubscription(const std::optional<QString> &stored, qint64 nowMs)
         expiredAt = *e;
     plan.daysLeft = Utils::_daysLeft(expiredAt, nowMs);
 
-    plan.userId = textOf(info, "user_id").value_or(textOf(info, "id").value_or(QString()));
+    plan.userId = Utils::textOf(info, "user_id").value_or(Utils::textOf(info, "id").value_or(QString()));
     return plan;
 }
 
