@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace tovana::screenshots::LanguageCheck {
 
@@ -204,8 +203,6 @@ static void collectControls(QQuickItem *item, QList<QQuickItem *> &out)
 
 // The open popup items (sheets, dialogs) on the window's overlay: while one
 // is open, only its controls take the keyboard.
-static QString g_lastOrderFault;
-
 static QList<QQuickItem *> openPopups(QQuickWindow *window)
 {
     QList<QQuickItem *> popups;
@@ -215,14 +212,6 @@ static QList<QQuickItem *> openPopups(QQuickWindow *window)
                 if (popup->isVisible() && popup->opacity() > 0.0 && !popup->childItems().isEmpty())
                     popups << popup;
     return popups;
-}
-
-static bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
-{
-    for (const QQuickItem *i = item; i; i = i->parentItem())
-        if (i == ancestor)
-            return true;
-    return false;
 }
 
 // The list an item is an entry of, if any: a list is one stop of the Tab
@@ -245,8 +234,6 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
         for (QQuickItem *popup : popups)
             collectControls(popup, controls);
     }
-    if (qEnvironmentVariableIsSet("TOVANA_KEYS_DEBUG"))
-        std::fprintf(stderr, "keys: %d controls, %d popups\n", int(controls.size()), int(popups.size()));
     QSet<const QQuickItem *> reached;
     QList<const QQuickItem *> order;  // the controls (or lists) in the order Tab first reached them
     const int presses = int(controls.size()) * 3 + 3;
@@ -267,12 +254,6 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
         constexpr qreal row = 12;
         return pb.y() < pa.y() - row || (std::abs(pb.y() - pa.y()) <= row && pb.x() < pa.x() - row);
     };
-    if (qEnvironmentVariableIsSet("TOVANA_KEYS_DEBUG")) {
-        QStringList names;
-        for (const QQuickItem *item : std::as_const(order))
-            names << item->objectName();
-        std::fprintf(stderr, "keys order: %s\n", qPrintable(names.join(QStringLiteral(", "))));
-    }
     int turns = 0;
     QStringList backwards;
     for (int i = 1; i < order.size(); ++i) {
@@ -281,10 +262,6 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
             backwards << order[i - 1]->objectName() + QStringLiteral(" → ") + order[i]->objectName();
         }
     }
-    if (turns > 1)
-        g_lastOrderFault = QStringLiteral("focus order against the layout: ") + backwards.join(QStringLiteral(", "));
-    else
-        g_lastOrderFault.clear();
     QStringList out;
     for (QQuickItem *control : std::as_const(controls)) {
         const QQuickItem *list = listOf(control);
@@ -292,8 +269,8 @@ QStringList controlsOffTheTabChain(QQuickWindow *window)
             out << QStringLiteral("%1 (%2)").arg(control->objectName(), QString::fromLatin1(control->metaObject()->className()));
     }
     out.removeDuplicates();
-    if (!g_lastOrderFault.isEmpty())
-        out << g_lastOrderFault;
+    if (turns > 1)
+        out << QStringLiteral("focus order against the layout: ") + backwards.join(QStringLiteral(", "));
     return out;
 }
 

@@ -724,12 +724,7 @@ void LibcoreDesktopService::_checkCoreAlive()
             m_coreProbeInFlight = false;
             m_coreProbe->abort();
         }
-        // Later, from the event loop: this runs inside a traffic tick.
-        std::weak_ptr<bool> alive = m_alive;
-        QTimer::singleShot(0, [this, alive] {
-            if (const auto held = alive.lock(); held && *held)
-                _onConnectionGone(Loss::coreStopped);
-        });
+        _onConnectionGoneLater(Loss::coreStopped);
         return;
     }
     if (!m_coreProbe) {
@@ -758,6 +753,15 @@ void LibcoreDesktopService::_checkCoreAlive()
     }
     m_coreProbeInFlight = true;
     m_coreProbe->connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(m_httpPort));
+}
+
+void LibcoreDesktopService::_onConnectionGoneLater(Loss loss)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, [this, alive, loss] {
+        if (const auto held = alive.lock(); held && *held)
+            _onConnectionGone(loss);
+    });
 }
 
 void LibcoreDesktopService::_onConnectionGone(Loss loss)
@@ -895,13 +899,8 @@ void LibcoreDesktopService::_trafficTick()
         return;
     if (m_connectedUp && m_modeApplied && m_connectionType == ConnectionType::vpn && tunHelper().helperStopped()) {
         // Its routes lead into a tunnel nobody carries: the machine is
-        // offline until they are deleted. Later, from the event loop: this
-        // tick runs inside the timer that the ending deletes.
-        std::weak_ptr<bool> alive = m_alive;
-        QTimer::singleShot(0, [this, alive] {
-            if (const auto held = alive.lock(); held && *held)
-                _onConnectionGone(Loss::tunHelperStopped);
-        });
+        // offline until they are deleted.
+        _onConnectionGoneLater(Loss::tunHelperStopped);
         return;
     }
     if (m_watchCore && m_connectedUp)

@@ -176,8 +176,12 @@ private:
     // false when the time ran out or the service went meanwhile.
     std::shared_ptr<TaskCompletion> _beginOperation();
     QCoro::Task<bool> _waitForOperation(std::optional<std::chrono::milliseconds> limit);
-    // The core's ports are checked; a refused connection means it stopped.
+    // The core's owner is asked whether it runs; its HTTP port, when the owner
+    // cannot tell or says it runs, is a second opinion (refused: it stopped).
     void _checkCoreAlive();
+    // _onConnectionGone from the event loop (callers run inside a traffic tick,
+    // within the timer that the ending deletes), unless the service went first.
+    void _onConnectionGoneLater(Loss loss);
     void _onConnectionGone(Loss loss);
     QCoro::Task<void> _endLostConnection(Loss loss);
     void _stopCoreQuietly();
