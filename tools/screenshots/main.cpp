@@ -1,6 +1,7 @@
 // tovana-screenshots: renders the application's screens offscreen, with the
 // real root and a fresh in-memory store per grab, into PNG files for review.
 // Exits non-zero when a scene failed or QML reported a warning.
+#include "atspicheck.h"
 #include "scene.h"
 
 #include <QCommandLineParser>
@@ -89,11 +90,25 @@ int main(int argc, char *argv[])
     const QCommandLineOption keysOption(QStringLiteral("check-keyboard"),
                                         QStringLiteral("Fail a scene where Tab does not reach every control that takes the keyboard "
                                                        "(an open sheet or dialog: its own; a list: the list)."));
-    parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption, keysOption});
+    const QCommandLineOption busOption(
+        QStringLiteral("check-accessibility-bus"),
+        QStringLiteral("Read every scene over the session's AT-SPI bus, as a screen reader does, and fail a scene with a "
+                       "control that has no name in the scene's language or that Tab never focuses. Needs a display "
+                       "platform with the accessibility bridge (xcb) and an accessibility bus (scripts/with-accessibility-bus)."));
+    parser.addOptions({outOption, sceneOption, listOption, verboseOption, themeOption, languageOption, checkOption, keysOption,
+                       busOption});
     parser.process(app);
     g_verbose = parser.isSet(verboseOption);
     tovana::screenshots::Stage::checkLanguage = parser.isSet(checkOption);
     tovana::screenshots::Stage::checkKeyboard = parser.isSet(keysOption);
+    tovana::screenshots::Stage::checkAccessibilityBus = parser.isSet(busOption);
+    if (parser.isSet(busOption)) {
+        QString why;
+        if (!tovana::screenshots::AtspiCheck::available(&why)) {
+            std::fprintf(stderr, "tovana-screenshots: cannot read the screens over the accessibility bus: %s\n", qPrintable(why));
+            return 2;
+        }
+    }
     QStringList themes{QStringLiteral("light"), QStringLiteral("dark")};
     if (parser.isSet(themeOption))
         themes = QStringList{parser.value(themeOption)};

@@ -105,6 +105,10 @@ public:
     // With this on, shot() also fails when Tab does not reach every control
     // that takes the keyboard (walked after the grab; it moves the focus).
     static inline bool checkKeyboard = false;
+    // With this on, shot() also fails when the tree a screen reader reads
+    // over the accessibility bus has a control without a name in the
+    // stage's language, or one Tab never focuses (AtspiCheck).
+    static inline bool checkAccessibilityBus = false;
     // Records the reason of a failure; returns false for `return stage.fail(...)`.
     bool fail(const QString &message);
 

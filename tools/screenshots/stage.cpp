@@ -1,5 +1,6 @@
 #include "scene.h"
 
+#include "atspicheck.h"
 #include "languagecheck.h"
 
 #include "frame/appmodel.h"
@@ -281,14 +282,22 @@ bool Stage::shot(const QString &variant)
     if (!image.save(path))
         return fail(QStringLiteral("could not write %1").arg(path));
     m_saved << path;
+    // Read over the bus before the in-process walk moves the focus. The
+    // component gallery shows the design's samples, not a screen.
+    const bool gallery = QString::fromLatin1(m_scene.name).startsWith(QLatin1String("components"));
+    if (checkAccessibilityBus && !gallery) {
+        const QStringList faults = AtspiCheck::faults(m_window, m_language);
+        if (!faults.isEmpty())
+            return fail(QStringLiteral("%1, read over the accessibility bus: %2")
+                            .arg(QDir(m_outDir).relativeFilePath(path), faults.join(QStringLiteral(" | "))));
+    }
     if (checkKeyboard) {
         const QStringList off = LanguageCheck::controlsOffTheTabChain(m_window);
         if (!off.isEmpty())
             return fail(QStringLiteral("%1: Tab does not reach %2")
                             .arg(QDir(m_outDir).relativeFilePath(path), off.join(QStringLiteral(", "))));
     }
-    // The component gallery shows sample texts of the design, not of a screen.
-    if (checkLanguage && !QString::fromLatin1(m_scene.name).startsWith(QLatin1String("components"))) {
+    if (checkLanguage && !gallery) {
         const QStringList stray = LanguageCheck::strayTexts(m_window, m_language);
         if (!stray.isEmpty())
             return fail(QStringLiteral("%1 holds text of another language: %2")

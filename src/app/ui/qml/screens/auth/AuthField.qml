@@ -95,8 +95,13 @@ ColumnLayout {
                 selectByMouse: true
                 echoMode: field.password && field.hidden ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "•"
-                Accessible.name: field.label.length > 0 ? field.label : field.hint
-                Accessible.description: field.errorText
+                readonly property string spokenLabel: field.label.length > 0 ? field.label : field.hint
+                Accessible.name: spokenLabel
+                // Qt withholds the name of a field that hides what is typed, so
+                // a screen reader hears such a field's label in its description.
+                Accessible.description: echoMode === TextInput.Normal
+                                        ? field.errorText
+                                        : [spokenLabel, field.errorText].filter(t => t.length > 0).join(". ")
 
                 onAccepted: field.accepted()
             }

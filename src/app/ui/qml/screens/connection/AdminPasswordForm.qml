@@ -155,7 +155,9 @@ ColumnLayout {
                 readOnly: form.checking
                 focus: true
                 Accessible.name: placeholderText
-                Accessible.description: form.errorText
+                // Qt withholds the name of a password field; a screen reader
+                // hears its label in the description.
+                Accessible.description: [placeholderText, form.errorText].filter(t => t.length > 0).join(". ")
 
                 onTextEdited: if (form.prompt) form.prompt.setText(text)
                 onAccepted: form.submit()
