@@ -1,5 +1,6 @@
 // The settings screen: with a plan (top and bottom), without one, in TUN
-// mode with the administrator-password row, and its two dialogs.
+// mode with the administrator-password row, after a change of language
+// from its segment, and its two dialogs.
 #include "scene.h"
 
 #include "engine/macostunhelper.h"
@@ -159,6 +160,37 @@ std::vector<Scene> settingsScenes()
          Step::start(),
          settingsScene([](Stage &stage, Machine &) {
              return openDialog(stage, "dnsRow", "dnsDialog") && stage.shot();
+         })},
+        {"settings-switched", "the settings screen after its segment changed the language away and back",
+         {{Keys::IS_LOGIN_WEB, true}, {Keys::EMAIL, QString::fromLatin1(kEmail)}, {Keys::SUBSCRIBE_INFO, planInfo(18)}},
+         Step::start(),
+         settingsScene([](Stage &stage, Machine &) {
+             // The segment's cells in order: VI, EN, 中文.
+             const QStringList languages{QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("zh")};
+             const int own = int(languages.indexOf(stage.language()));
+             const int other = (own + 1) % int(languages.size());
+             auto rowTitle = [&stage] {
+                 QQuickItem *row = stage.find(QStringLiteral("languageRow"));
+                 return row ? row->property("title").toString() : QString();
+             };
+             const QString ownTitle = rowTitle();
+             if (!reveal(stage, "languageSegment")
+                 || !stage.click(QStringLiteral("languageSegment_%1").arg(other))
+                 || !stage.waitFor([&] { return !rowTitle().isEmpty() && rowTitle() != ownTitle; }))
+                 return stage.fail(QStringLiteral("the segment did not change the language away"));
+             if (!stage.settle() || !stage.click(QStringLiteral("languageSegment_%1").arg(own))
+                 || !stage.waitFor([&] { return rowTitle() == ownTitle; }))
+                 return stage.fail(QStringLiteral("the segment did not change the language back"));
+             // The highlight slides to the chosen cell before the grab.
+             QQuickItem *segment = stage.find(QStringLiteral("languageSegment"));
+             QQuickItem *highlight = segment ? segment->findChild<QQuickItem *>(QStringLiteral("segmentHighlight")) : nullptr;
+             if (!highlight
+                 || !stage.waitFor([&] {
+                        const qreal rest = segment->property("inset").toReal() + own * segment->property("cellWidth").toReal();
+                        return qAbs(highlight->x() - rest) < 0.5;
+                    }))
+                 return stage.fail(QStringLiteral("the segment's highlight did not come to rest"));
+             return stage.settle() && stage.shot();
          })},
         {"settings-signout", "the sign-out confirmation",
          {{Keys::IS_LOGIN_WEB, true}, {Keys::EMAIL, QString::fromLatin1(kEmail)}, {Keys::SUBSCRIBE_INFO, planInfo(18)}},
