@@ -112,6 +112,11 @@ QString UiDriver::run(const QString &line)
             return QStringLiteral("ok ") + item->property(words[2].toUtf8().constData()).toString();
         if (!item->isEnabled())
             return QStringLiteral("err disabled ") + words[1];
+        if (!m_readiness.atRest(words[1], item)) {
+            const QString why = testsupport::whyNotReady(item);
+            return QStringLiteral("err not ready %1: %2").arg(words[1], why.isEmpty() ? QStringLiteral("moving") : why);
+        }
+        m_readiness.forget(words[1]);
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
         return QStringLiteral("ok");

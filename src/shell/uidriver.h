@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/inputreadiness.h"
+
 #include <QObject>
 #include <QString>
 
@@ -17,7 +19,10 @@ namespace tovana::shell {
 // program, when TOVANA_UI_DRIVER names the socket). One command per line, one
 // answer line each ("ok[ value]" or "err reason"):
 //
-//   click NAME          a left click in the middle of the visible item NAME
+//   click NAME          a left click in the middle of the visible item NAME,
+//                       once it can take it: "err not ready ..." while it is
+//                       disabled, fading, in a screen transition or moving
+//                       (it must stand still from one request to the next)
 //   key SEQUENCE        the key sequence to the window ("Ctrl+Q")
 //   trigger NAME        triggers the menu Action NAME, as choosing it does
 //   prop NAME PROPERTY  the property's value as text
@@ -39,6 +44,7 @@ private:
     QQmlApplicationEngine &m_engine;
     TrayModel &m_tray;
     QLocalServer *m_server;
+    testsupport::InputReadiness m_readiness;
 };
 
 }

@@ -56,7 +56,8 @@ public:
     // Results move rows at most this often (default 400 ms).
     void setReorderInterval(std::chrono::milliseconds interval);
     // Puts the rows in order now (unless held); nothing while not byLatency.
-    void reorderNow();
+    // What the end of a reorder interval does.
+    Q_INVOKABLE void reorderNow();
     // A reorder waits for its interval or for the hold to end.
     bool reorderPending() const { return m_reorderPending; }
 

@@ -15,6 +15,7 @@
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 #include "storage/settings.h"
+#include "support/inputreadiness.h"
 #include "support/testsupport.h"
 #include "ui/appentry.h"
 #include "ui/homecontroller.h"
@@ -41,10 +42,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds limit = 10s)
 {
-    QDeadlineTimer deadline(limit);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return condition();
+    return testsupport::waitUntil(condition, limit);
 }
 
 // Every visible item under `root`, depth first.
@@ -152,10 +150,9 @@ protected:
     void clickItem(QQuickItem *target)
     {
         ASSERT_TRUE(target);
-        // Let any transition settle before the press lands.
-        QTest::qWait(300);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QString why;
+        ASSERT_TRUE(testsupport::clickWhenReady(window, target, 10s, &why))
+            << target->objectName().toStdString() << " cannot take a click: " << why.toStdString();
     }
 
     // First launch in Vietnamese, through sign-in to the home screen with
@@ -179,7 +176,9 @@ protected:
     {
         QQuickItem *target = item(name);
         ASSERT_TRUE(target) << "no item " << name.toStdString();
-        QTest::qWait(300);
+        QString why;
+        ASSERT_TRUE(testsupport::waitUntilReady(target, 10s, &why))
+            << name.toStdString() << " cannot take a key: " << why.toStdString();
         target->forceActiveFocus(Qt::TabFocusReason);
         ASSERT_TRUE(target->hasActiveFocus()) << name.toStdString();
         QTest::keyClick(window, Qt::Key_Space);
@@ -274,11 +273,13 @@ TEST_F(GuiEndToEnd, FirstLaunchSignInConnectAndDisconnect)
     EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
     QQuickItem *toggle = item(QStringLiteral("connectionToggle"));
     ASSERT_TRUE(toggle);
+    // Pressed during the guard on purpose: no wait for the switch to take it.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
     ASSERT_TRUE(waitFor([&] { return textOf(QStringLiteral("statusTitle")) == QStringLiteral("Đã Ngắt Kết Nối"); }, 10s))
         << textOf(QStringLiteral("statusTitle")).toStdString();
-    QTest::qWait(500);
+    // Whatever the press in the guard might have set off has run by now.
+    testsupport::handlePostedEvents();
     EXPECT_FALSE(DesktopServiceHost::shared()->service().isRunning());
     EXPECT_EQ(textOf(QStringLiteral("statusTitle")), QStringLiteral("Đã Ngắt Kết Nối"));
 }

@@ -161,16 +161,10 @@ protected:
 
     bool shown(const QString &name) { return send(QStringLiteral("prop %1 objectName").arg(name)).startsWith(QLatin1String("ok")); }
 
-    // Clicks `name` until the screen `next` shows (a click during a screen
-    // change may land on the screen that is leaving).
+    // Clicks `name` once it can take the click, then waits for `next` to show.
     bool advance(const QString &name, const QString &next, int ms = 30000)
     {
-        return waitUntil([&] {
-            if (shown(next))
-                return true;
-            send(QStringLiteral("click ") + name);
-            return waitUntil([&] { return shown(next); }, 1500);
-        }, ms);
+        return clickWhenShown(name, ms) && waitUntil([&] { return shown(next); }, ms);
     }
 
     QString prop(const QString &name, const QString &property)
@@ -204,7 +198,7 @@ protected:
         ASSERT_TRUE(advance(QStringLiteral("signInButton"), QStringLiteral("connectionToggle"))) << log().toStdString();
         // The switch answers once the node list is in (until then it asks to wait).
         ASSERT_TRUE(waitUntil([&] {
-            send(QStringLiteral("click connectionToggle"));
+            clickWhenShown(QStringLiteral("connectionToggle"), 5000);
             return waitUntil([&] { return prop(QStringLiteral("statusTitle"), QStringLiteral("text")) != QStringLiteral("Đã Ngắt Kết Nối"); }, 3000);
         }, 45000)) << log().toStdString();
         ASSERT_TRUE(waitUntil([&] { return prop(QStringLiteral("statusTitle"), QStringLiteral("text")) == QStringLiteral("Đã Kết Nối"); }, 60000))

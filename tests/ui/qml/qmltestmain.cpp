@@ -4,6 +4,7 @@
 // failed assignment, missing file...) fails the run, even when every test
 // passed: the warnings are listed at the end and the exit code is 1.
 #include "fixtures.h"
+#include "inputready_qml.h"
 #include "panelsim_qml.h"
 #include "home_fixture.h"
 #include "teststore.h"
@@ -103,6 +104,8 @@ public slots:
                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new TestStore; });
         qmlRegisterSingletonType<HomeFixture>("Tovana", 1, 0, "HomeFixture",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new HomeFixture; });
+        qmlRegisterSingletonType<InputReadyQml>("Tovana", 1, 0, "InputReady",
+                                                [](QQmlEngine *, QJSEngine *) -> QObject * { return new InputReadyQml; });
         qmlRegisterSingletonType<PanelSimQml>("Tovana", 1, 0, "PanelSim",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new PanelSimQml; });
         registerSettingsFixtures();

@@ -5,7 +5,7 @@ import Tovana
 // The about screen, the support and hotline sheets, and the web page screen
 // without a web engine (empty address, no web view). The platform's URL
 // launcher is AboutFixture's recorder.
-TestCase {
+UiTestCase {
     id: testCase
     name: "About"
     when: windowShown
@@ -54,7 +54,7 @@ TestCase {
     }
 
     function openSupportSheet(page) {
-        mouseClick(item(page, "supportRow"))
+        click(item(page, "supportRow"))
         const sheet = page.supportSheet
         tryCompare(sheet, "opened", true)
         return sheet
@@ -97,7 +97,7 @@ TestCase {
 
     function test_back_arrow_and_escape_pop_the_screen() {
         const page = open()
-        mouseClick(item(page, "backButton"))
+        click(item(page, "backButton"))
         compare(pops.count, 1)
         page.forceActiveFocus()
         keyClick(Qt.Key_Escape)
@@ -106,7 +106,7 @@ TestCase {
 
     function test_website_row_opens_the_product_site() {
         const page = open()
-        mouseClick(item(page, "websiteRow"))
+        click(item(page, "websiteRow"))
         compare(AboutFixture.launched, [AboutFixture.website()])
         compare(toasts.count, 0)
         verify(!page.supportSheet.visible)
@@ -167,7 +167,7 @@ TestCase {
     function test_a_channel_closes_the_sheet_then_opens_its_link(data) {
         const page = open()
         const sheet = openSupportSheet(page)
-        mouseClick(sheetItem(sheet, "supportChannel_" + data.tag))
+        click(sheetItem(sheet, "supportChannel_" + data.tag))
         compare(AboutFixture.launched, [data.link()])
         tryCompare(sheet, "visible", false)
         verify(!sheet.hotlineSheet.visible)
@@ -209,7 +209,7 @@ TestCase {
     function test_hotline_opens_the_hotline_sheet_with_every_number() {
         const page = open()
         const sheet = openSupportSheet(page)
-        mouseClick(sheetItem(sheet, "supportChannel_hotline"))
+        click(sheetItem(sheet, "supportChannel_hotline"))
         const hotlines = sheet.hotlineSheet
         tryCompare(hotlines, "opened", true)
         tryCompare(sheet, "visible", false)
@@ -242,10 +242,10 @@ TestCase {
     function test_a_hotline_closes_its_sheet_and_dials(data) {
         const page = open()
         const sheet = openSupportSheet(page)
-        mouseClick(sheetItem(sheet, "supportChannel_hotline"))
+        click(sheetItem(sheet, "supportChannel_hotline"))
         const hotlines = sheet.hotlineSheet
         tryCompare(hotlines, "opened", true)
-        mouseClick(sheetItem(hotlines, "hotlineCard_" + data.index))
+        click(sheetItem(hotlines, "hotlineCard_" + data.index))
         compare(AboutFixture.launched, ["tel:" + AboutFixture.hotlines()[data.index].dial])
         tryCompare(hotlines, "visible", false)
     }
@@ -256,13 +256,13 @@ TestCase {
         AboutFixture.setAnswer(false)
         const page = open()
         const sheet = openSupportSheet(page)
-        mouseClick(sheetItem(sheet, "supportChannel_zalo"))
+        click(sheetItem(sheet, "supportChannel_zalo"))
         tryCompare(sheet, "visible", false)
         // Toasts are masked as the log is: a link by its scheme and host.
         compare(toastTexts(), ["Không thể mở liên kết: " + AboutFixture.zaloLink().split("/").slice(0, 3).join("/")])
         compare(toasts.signalArguments[0][1], Toaster.Info)
 
-        mouseClick(item(page, "websiteRow"))
+        click(item(page, "websiteRow"))
         compare(toastTexts()[1], "Không thể mở liên kết: " + AboutFixture.website().split("/").slice(0, 3).join("/"))
     }
 
@@ -270,9 +270,9 @@ TestCase {
         AboutFixture.setAnswer(false)
         const page = open()
         const sheet = openSupportSheet(page)
-        mouseClick(sheetItem(sheet, "supportChannel_hotline"))
+        click(sheetItem(sheet, "supportChannel_hotline"))
         tryCompare(sheet.hotlineSheet, "opened", true)
-        mouseClick(sheetItem(sheet.hotlineSheet, "hotlineCard_2"))
+        click(sheetItem(sheet.hotlineSheet, "hotlineCard_2"))
         compare(toastTexts(), ["Không thể mở liên kết: tel:" + AboutFixture.hotlines()[2].dial])
     }
 
@@ -281,7 +281,7 @@ TestCase {
         const page = open()
         const sheet = openSupportSheet(page)
         Navigator.leave(page)
-        mouseClick(sheetItem(sheet, "supportChannel_whatsapp"))
+        click(sheetItem(sheet, "supportChannel_whatsapp"))
         compare(AboutFixture.launched, [AboutFixture.whatsappLink()])
         tryCompare(sheet, "visible", false)
         compare(toasts.count, 0)
@@ -311,7 +311,7 @@ TestCase {
                 "Không thể hiển thị trang web trong ứng dụng. Bạn có thể mở trang này bằng trình duyệt.")
         const button = item(page, "openInBrowserButton")
         verify(button.visible)
-        mouseClick(button)
+        click(button)
         compare(AboutFixture.launched, ["https://example.test/guide"])
     }
 
@@ -324,7 +324,7 @@ TestCase {
                 "Không thể hiển thị trang web trong ứng dụng. Bạn có thể mở trang này bằng trình duyệt.")
         const button = item(plain, "openInBrowserButton")
         verify(button.visible)
-        mouseClick(button)
+        click(button)
         compare(AboutFixture.launched, ["http://example.test/guide"])
 
         const file = createTemporaryObject(webScreen, testCase,
@@ -338,7 +338,7 @@ TestCase {
 
     function test_web_page_back_arrow_and_escape_pop() {
         const page = createTemporaryObject(webScreen, testCase, { model: AboutFixture.webRequest("x", "", true) })
-        mouseClick(item(page, "backButton"))
+        click(item(page, "backButton"))
         compare(pops.count, 1)
         page.forceActiveFocus()
         keyClick(Qt.Key_Escape)

@@ -6,7 +6,7 @@ import Tovana
 // The subscription switch sheet (against the panel simulator), the update
 // dialog and the administrator password dialog (over a TUN helper whose
 // `sudo` is a recording stand-in), driven through mouse and keyboard events.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Account"
     when: windowShown
@@ -169,7 +169,7 @@ TestCase {
             button.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
         } else {
-            mouseClick(button)
+            click(button)
         }
 
         tryCompare(s.finished, "count", 1, 3000)
@@ -193,13 +193,13 @@ TestCase {
         const s = openSheet()
         waitCards(s.sheet)
         const content = s.sheet.contentItem
-        mouseClick(child(content, "switchButton_8"))
+        click(child(content, "switchButton_8"))
         tryCompare(s.sheet.switcher, "switching", true)
         for (const id of [8, 9]) {
             verify(child(content, "switchSpinner_" + id).visible, "spinner on " + id)
             verify(child(content, "switchButton_" + id).busy)
         }
-        mouseClick(child(content, "switchButton_9"))
+        clickAnyway(child(content, "switchButton_9"))
         tryCompare(s.sheet.switcher, "switching", false, PanelSim.silenceMs + 3000)
 
         const asked = PanelSim.requestsTo(switchPath)
@@ -223,7 +223,7 @@ TestCase {
         if (data.escape)
             keyClick(Qt.Key_Escape)
         else
-            mouseClick(child(s.sheet.contentItem, "sheetCloseButton"))
+            click(child(s.sheet.contentItem, "sheetCloseButton"))
         tryCompare(s.sheet, "visible", false)
         compare(s.finished.count, 1)
         compare(s.finished.signalArguments[0][0], false)
@@ -263,9 +263,10 @@ TestCase {
         compare(child(content, "updateDownloadButton").text, "Tải APK")
         verify(child(content, "updateCloseButton").visible)
 
-        // A tap beside it changes nothing.
-        mouseClick(testCase, 8, 8)
-        wait(Motion.modal)
+        // A tap beside it changes nothing (a closing dialog stops being
+        // `opened` the moment its exit starts).
+        click(testCase, 8, 8)
+        handled()
         verify(dialog.opened)
         verify(!model.closed)
     }
@@ -275,7 +276,7 @@ TestCase {
         const model = openUpdate()
         tryCompare(dialog, "opened", true)
         const content = dialog.contentItem
-        mouseClick(child(content, "updateDownloadButton"))
+        click(child(content, "updateDownloadButton"))
         const note = child(content, "updateNote")
         verify(note.visible)
         compare(note.text, "Chỉ hỗ trợ tải & cài APK trên Android.")
@@ -288,7 +289,7 @@ TestCase {
         compare(child(content, "updateDownloaded").text, "Đã tải: 0 B")
 
         const changes = createTemporaryObject(spyComponent, testCase, { target: model, signalName: "changed" })
-        mouseClick(retry)
+        click(retry)
         verify(changes.count >= 2, "the note was cleared and set again")
         verify(note.visible)
         compare(note.text, "Chỉ hỗ trợ tải & cài APK trên Android.")
@@ -309,7 +310,7 @@ TestCase {
         tryCompare(dialog, "opened", true)
         const closed = createTemporaryObject(spyComponent, testCase, { target: model, signalName: "finished" })
         if (data.button.length > 0)
-            mouseClick(child(dialog.contentItem, data.button))
+            click(child(dialog.contentItem, data.button))
         else
             keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
@@ -326,7 +327,7 @@ TestCase {
         verify(!dialog.visible)
         openUpdate()
         tryCompare(dialog, "opened", true)
-        mouseClick(child(dialog.contentItem, "updateDismissButton"))
+        click(child(dialog.contentItem, "updateDismissButton"))
         tryCompare(AccountFixture, "updateDone", true)
         verify(!dialog.visible)
     }
@@ -369,9 +370,10 @@ TestCase {
         compare(child(content, "adminPasswordCancel").text, "Huỷ")
         compare(child(content, "adminPasswordAccept").text, "Cho phép")
 
-        // A tap beside it changes nothing.
-        mouseClick(testCase, 8, 8)
-        wait(Motion.modal)
+        // A tap beside it changes nothing (a closing dialog stops being
+        // `opened` the moment its exit starts).
+        click(testCase, 8, 8)
+        handled()
         verify(dialog.opened)
         compare(AccountFixture.passwordAnswer, -1)
     }
@@ -385,8 +387,8 @@ TestCase {
         if (data.enter)
             keyClick(Qt.Key_Return)
         else
-            mouseClick(child(dialog.contentItem, "adminPasswordAccept"))
-        wait(50)
+            click(child(dialog.contentItem, "adminPasswordAccept"))
+        handled()
         compare(AccountFixture.passwordChecks(), 0)
         verify(dialog.opened)
         verify(!child(dialog.contentItem, "adminPasswordError").visible)
@@ -397,7 +399,7 @@ TestCase {
         const dialog = openPassword()
         const content = dialog.contentItem
         typeText("wrong pass")
-        mouseClick(child(content, "adminPasswordAccept"))
+        click(child(content, "adminPasswordAccept"))
         const error = child(content, "adminPasswordError")
         tryVerify(() => error.visible, 2000)
         compare(error.text, "Mật khẩu không chính xác")
@@ -430,7 +432,7 @@ TestCase {
         if (data.enter)
             keyClick(Qt.Key_Return)
         else
-            mouseClick(child(dialog.contentItem, "adminPasswordAccept"))
+            click(child(dialog.contentItem, "adminPasswordAccept"))
 
         tryCompare(AccountFixture, "passwordAnswer", 1, 3000)
         tryCompare(dialog, "visible", false)
@@ -456,7 +458,7 @@ TestCase {
         if (data.escape)
             keyClick(Qt.Key_Escape)
         else
-            mouseClick(child(dialog.contentItem, "adminPasswordCancel"))
+            click(child(dialog.contentItem, "adminPasswordCancel"))
         tryCompare(AccountFixture, "passwordAnswer", 0, 3000)
         tryCompare(dialog, "visible", false)
         compare(AccountFixture.passwordChecks(), 0)
@@ -481,7 +483,7 @@ TestCase {
         // Escape and a second Enter are ignored while checking.
         keyClick(Qt.Key_Escape)
         keyClick(Qt.Key_Return)
-        wait(50)
+        handled()
         verify(dialog.opened)
         compare(AccountFixture.passwordChecks(), 0, "the check is still held")
 

@@ -5,7 +5,7 @@ import Tovana
 // The sign-in screen and its registration and reset forms, driven through
 // mouse and keyboard events, with the real form objects talking to the panel
 // simulator.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Auth"
     when: windowShown
@@ -56,7 +56,7 @@ TestCase {
     // Clicks into the field's input, then types `text` key by key.
     function typeInto(parent, field, text) {
         const input = child(parent, field + "Input")
-        mouseClick(input)
+        click(input)
         verify(input.activeFocus, field + " takes the keyboard")
         for (const ch of text)
             keyClick(ch)
@@ -78,7 +78,7 @@ TestCase {
     // Opens the registration ("registerLink") or reset ("forgotPasswordLink")
     // form and waits for it to take the keyboard.
     function openModal(page, link, firstField) {
-        mouseClick(child(page, link))
+        click(child(page, link))
         tryVerify(() => page.modalForm !== null)
         const form = page.modalForm
         tryVerify(() => child(form, firstField + "Input").activeFocus, 2000, "the first field takes the keyboard")
@@ -102,9 +102,9 @@ TestCase {
         compare(password.echoMode, TextInput.Password)
         compare(password.passwordCharacter, "•")
 
-        mouseClick(child(page, "signInPasswordEye"))
+        click(child(page, "signInPasswordEye"))
         compare(password.echoMode, TextInput.Normal)
-        mouseClick(child(page, "signInPasswordEye"))
+        click(child(page, "signInPasswordEye"))
         compare(password.echoMode, TextInput.Password)
     }
 
@@ -125,7 +125,7 @@ TestCase {
             typeInto(page, "signInEmail", data.email)
         if (data.password.length > 0)
             typeInto(page, "signInPassword", data.password)
-        mouseClick(child(page, "signInButton"))
+        click(child(page, "signInButton"))
 
         compare(errorOf(page, data.field), S[data.message])
         compare(child(page, data.field + "Error").color, Theme.error)
@@ -141,7 +141,7 @@ TestCase {
         const page = openSignIn()
         typeInto(page, "signInEmail", "lan@example.vn")
         typeInto(page, "signInPassword", "12345678")
-        mouseClick(child(page, "signInButton"))
+        click(child(page, "signInButton"))
         tryVerify(() => !page.form.busy, 5000)
         compare(errorOf(page, "signInPassword"), "")
         compare(PanelSim.requestsTo(loginPath).length, 1)
@@ -167,7 +167,7 @@ TestCase {
         const page = openSignIn()
         typeInto(page, "signInEmail", "lan@example.vn")
         typeInto(page, "signInPassword", "sai-mat-khau")
-        mouseClick(child(page, "signInButton"))
+        click(child(page, "signInButton"))
         const result = child(page, "signInResult")
         tryCompare(result, "text", S.loginFailed + " - Incorrect email or password", 5000)
         compare(result.color, Theme.error)
@@ -189,7 +189,7 @@ TestCase {
         const page = openSignIn()
         typeInto(page, "signInEmail", "lan@example.vn")
         typeInto(page, "signInPassword", "matkhau123")
-        mouseClick(child(page, "signInButton"))
+        click(child(page, "signInButton"))
         const result = child(page, "signInResult")
         tryCompare(result, "text", S.loginFailed + " - " + message, 5000)
         compare(result.lineCount, 2)
@@ -203,14 +203,14 @@ TestCase {
         typeInto(page, "signInEmail", "lan@example.vn")
         typeInto(page, "signInPassword", "matkhau123")
         const button = child(page, "signInButton")
-        mouseClick(button)
+        click(button)
         verify(page.form.busy)
         verify(button.busy)
         compare(button.opacity, 0.7)
         verify(child(button, "buttonBusy").visible, "the loading dots replace the label")
         verify(!child(button, "buttonLabel").visible)
 
-        mouseClick(button)
+        clickAnyway(button)
         child(page, "signInPasswordInput").forceActiveFocus()
         keyClick(Qt.Key_Return)
         // The silent panel gives up; only the first press was sent.
@@ -224,7 +224,7 @@ TestCase {
         const page = openSignIn()
         typeInto(page, "signInEmail", "lan@example.vn")
         typeInto(page, "signInPassword", "matkhau123")
-        mouseClick(child(page, "signInButton"))
+        click(child(page, "signInButton"))
         const result = child(page, "signInResult")
         tryCompare(result, "text", S.loginSuccess, 5000)
         compare(result.color, Theme.successText)
@@ -238,7 +238,7 @@ TestCase {
         const gone = openSignIn()
         typeInto(gone, "signInEmail", "lan@example.vn")
         typeInto(gone, "signInPassword", "matkhau123")
-        mouseClick(child(gone, "signInButton"))
+        click(child(gone, "signInButton"))
         verify(gone.form.busy)
         tryVerify(() => PanelSim.requestsTo(loginPath).length === 1, 3000, "the request is on its way")
         Navigator.leave(gone)
@@ -247,7 +247,7 @@ TestCase {
         // so had the first one's.
         const shown = openSignIn()
         compare(child(shown, "signInEmailInput").text, "lan@example.vn", "the attempt stored the e-mail")
-        mouseClick(child(shown, "signInButton"))
+        click(child(shown, "signInButton"))
         tryCompare(child(shown, "signInResult"), "text", S.loginFailed, PanelSim.silenceMs + 5000)
         compare(child(gone, "signInResult").text, "", "no result line on the screen taken away")
         verify(gone.form.busy, "no state change")
@@ -257,7 +257,7 @@ TestCase {
 
     function test_tab_follows_the_layout() {
         const page = openSignIn()
-        mouseClick(child(page, "signInEmailInput"))
+        click(child(page, "signInEmailInput"))
         const order = ["signInPasswordInput", "signInPasswordEye", "forgotPasswordLink", "signInButton",
                        "registerLink"]
         for (const name of order) {
@@ -287,7 +287,7 @@ TestCase {
         if (data.close === "escape")
             keyClick(Qt.Key_Escape)
         else
-            mouseClick(child(form, data.close))
+            click(child(form, data.close))
         waitClosed(page)
         tryVerify(() => child(page, data.link).activeFocus, 1000, "the keyboard is back on the sign-in screen")
         compare(child(page, "signInEmailInput").text, "", "the sign-in fields are not filled")
@@ -323,7 +323,7 @@ TestCase {
         if (confirm.length > 0)
             typeInto(form, "registerConfirm", confirm)
         if (terms)
-            mouseClick(child(form, "termsCheck"))
+            click(child(form, "termsCheck"))
         compare(child(form, "termsCheck").checked, terms)
     }
 
@@ -347,7 +347,7 @@ TestCase {
         const page = openSignIn()
         const form = openModal(page, "registerLink", "registerEmail")
         fillRegistration(form, data.email, data.password, data.confirm, true)
-        mouseClick(child(form, "registerButton"))
+        click(child(form, "registerButton"))
         compare(errorOf(form, "registerEmail"), data.emailError)
         compare(errorOf(form, "registerPassword"), data.passwordError)
         compare(errorOf(form, "registerConfirm"), data.confirmError)
@@ -360,7 +360,7 @@ TestCase {
         const page = openSignIn()
         const form = openModal(page, "registerLink", "registerEmail")
         fillRegistration(form, "moi@example.vn", "matkhau99", "matkhau99", false)
-        mouseClick(child(form, "registerButton"))
+        click(child(form, "registerButton"))
         compare(toastTexts(), ["Bạn cần đồng ý điều khoản dịch vụ"])
         compare(toasts.signalArguments[0][1], Toaster.Err)
         compare(PanelSim.requestsTo(registerPath).length, 0)
@@ -376,7 +376,7 @@ TestCase {
         const page = openSignIn()
         const form = openModal(page, "registerLink", "registerEmail")
         fillRegistration(form, "moi@example.vn", "matkhau99", "matkhau99", true)
-        mouseClick(child(form, "registerButton"))
+        click(child(form, "registerButton"))
         tryCompare(toasts, "count", 1, 5000)
         compare(toastTexts(), ["Đăng ký thành công"])
         compare(toasts.signalArguments[0][1], Toaster.Success)
@@ -391,7 +391,7 @@ TestCase {
         const page = openSignIn()
         const closed = openModal(page, "registerLink", "registerEmail")
         fillRegistration(closed, "moi@example.vn", "matkhau99", "matkhau99", true)
-        mouseClick(child(closed, "registerButton"))
+        click(child(closed, "registerButton"))
         verify(closed.form.busy)
         tryVerify(() => PanelSim.requestsTo(registerPath).length === 1, 3000, "the request is on its way")
         keyClick(Qt.Key_Escape)
@@ -401,7 +401,7 @@ TestCase {
         // had the first one's. Only the open form reports its failure.
         const open = openModal(page, "registerLink", "registerEmail")
         fillRegistration(open, "khac@example.vn", "matkhau99", "matkhau99", true)
-        mouseClick(child(open, "registerButton"))
+        click(child(open, "registerButton"))
         tryVerify(() => toasts.count > 0, PanelSim.silenceMs + 5000, "the open form's answer arrives")
         compare(toastTexts(), ["Đăng ký thất bại"])
         verify(!open.form.busy)
@@ -437,7 +437,7 @@ TestCase {
             if (texts[i].length > 0)
                 typeInto(form, fields[i], texts[i])
         }
-        mouseClick(child(form, "resetButton"))
+        click(child(form, "resetButton"))
         for (let i = 0; i < fields.length; ++i)
             compare(errorOf(form, fields[i]), data.errors[i], fields[i])
         compare(PanelSim.requestsTo(resetPath).length, 0, "nothing is sent")
@@ -456,7 +456,7 @@ TestCase {
     function test_the_send_code_button_needs_an_email() {
         const page = openSignIn()
         const form = openModal(page, "forgotPasswordLink", "resetEmail")
-        mouseClick(child(form, "sendCodeButton"))
+        click(child(form, "sendCodeButton"))
         compare(errorOf(form, "resetEmail"), "Vui lòng nhập email")
         compare(PanelSim.requestsTo(sendCodePath).length, 0)
     }
@@ -467,16 +467,16 @@ TestCase {
         const button = child(form, "sendCodeButton")
         compare(button.text, "Gửi")
         typeInto(form, "resetEmail", "lan@example.vn")
-        mouseClick(button)
+        click(button)
         tryCompare(button, "text", "Gửi (60s)", 5000)
         compare(toastTexts(), ["Đã gửi mã xác minh"])
         compare(toasts.signalArguments[0][1], Toaster.Success)
         verify(!button.enabled)
 
         // Neither a click nor a changed e-mail sends another one.
-        mouseClick(button)
+        clickAnyway(button)
         typeInto(form, "resetEmail", "x")
-        mouseClick(button)
+        clickAnyway(button)
         compare(PanelSim.requestsTo(sendCodePath).length, 1)
         tryCompare(button, "text", "Gửi (59s)", 2500)
         verify(!button.enabled)
@@ -490,7 +490,7 @@ TestCase {
         const form = openModal(page, "forgotPasswordLink", "resetEmail")
         typeInto(form, "resetEmail", "lan@example.vn")
         const button = child(form, "sendCodeButton")
-        mouseClick(button)
+        click(button)
         tryCompare(toasts, "count", 1, 5000)
         compare(toastTexts(), ["Gửi mã thất bại"])
         compare(errorOf(form, "resetEmail"), "Gửi mã thất bại")

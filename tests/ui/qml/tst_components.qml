@@ -5,7 +5,7 @@ import QtTest
 import Tovana
 
 // The shared components, driven through mouse and keyboard events only.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Components"
     when: windowShown
@@ -205,7 +205,7 @@ TestCase {
             value: data.value, busy: data.busy, action: data.action ? calls.record : null })
         verify(toggle)
         if (data.input === "mouse") {
-            mouseClick(toggle)
+            click(toggle)
         } else {
             toggle.forceActiveFocus()
             keyClick(data.input === "space" ? Qt.Key_Space : Qt.Key_Return)
@@ -239,7 +239,7 @@ TestCase {
 
     function test_card_without_action_lets_taps_through_and_is_skipped_by_tab() {
         const scene = createTemporaryObject(cardScene, testCase)
-        mouseClick(scene.card)
+        click(scene.card)
         compare(scene.below.clicks, 1)
         scene.before.forceActiveFocus()
         keyClick(Qt.Key_Tab)
@@ -260,7 +260,7 @@ TestCase {
         const scene = createTemporaryObject(cardScene, testCase)
         scene.card.action = () => calls.record("card")
         if (data.input === "mouse") {
-            mouseClick(scene.card)
+            click(scene.card)
             compare(scene.below.clicks, 0)
         } else {
             scene.before.forceActiveFocus()
@@ -433,7 +433,10 @@ TestCase {
         const button = createTemporaryObject(buttonComponent, testCase, { busy: data.busy })
         compare(button.height, 52)
         if (data.input === "mouse") {
-            mouseClick(button)
+            if (data.busy)
+                clickAnyway(button)
+            else
+                click(button)
         } else {
             button.forceActiveFocus()
             keyClick(data.input === "space" ? Qt.Key_Space : Qt.Key_Return)
@@ -466,15 +469,16 @@ TestCase {
         compare(sheet.y + sheet.height, overlay.height)
         verify(sheet.height <= overlay.height * 0.9)
         if (data.how === "button")
-            mouseClick(findChild(sheet.contentItem, "sheetCloseButton"))
+            click(findChild(sheet.contentItem, "sheetCloseButton"))
         else if (data.how === "escape")
             keyClick(Qt.Key_Escape)
         else
-            mouseClick(overlay, overlay.width / 2, 10)
+            click(overlay, overlay.width / 2, 10)
         if (data.closed) {
             tryCompare(sheet, "visible", false)
         } else {
-            wait(Motion.sheet)
+            // A closing sheet stops being `opened` the moment its exit starts.
+            handled()
             verify(sheet.opened)
         }
     }
@@ -594,9 +598,9 @@ TestCase {
 
     function test_pinned_card_runs_its_action_only_from_the_button() {
         const pinned = createTemporaryObject(pinnedComponent, testCase, { action: () => calls.record("change") })
-        mouseClick(findChild(pinned, "pinnedName"))
+        click(findChild(pinned, "pinnedName"))
         compare(calls.values, [])
-        mouseClick(findChild(pinned, "pinnedButton"))
+        click(findChild(pinned, "pinnedButton"))
         compare(calls.values, ["change"])
         const button = findChild(pinned, "pinnedButton")
         button.forceActiveFocus()

@@ -3,7 +3,7 @@ import QtTest
 import Tovana
 
 // The way from launch to sign-in or home, through the real screens.
-TestCase {
+UiTestCase {
     id: testCase
     name: "FirstLaunch"
     when: windowShown
@@ -60,11 +60,14 @@ TestCase {
     }
 
     function test_a_start_screen_closed_early_navigates_nowhere() {
-        const page = startScreen.createObject(testCase)
-        wait(100)
-        page.destroy()
-        wait(800)
-        compare(shownScreens().length, 0)
+        const early = startScreen.createObject(testCase)
+        destroyNow(early)
+        // A second start screen, opened later with the same wait, moves on:
+        // by then the first one's wait is over too.
+        createTemporaryObject(startScreen, testCase)
+        tryVerify(() => shownScreens().length > 0, 3000)
+        handled()
+        compare(shownScreens().length, 1, "only the screen that stayed moved on")
     }
 
     function test_language_choice_starts_on_vietnamese_and_stores_on_continue() {
@@ -74,13 +77,13 @@ TestCase {
         verify(vi.selected)
         verify(!en.selected)
 
-        mouseClick(en)
+        click(en)
         verify(en.selected)
         verify(!vi.selected)
         compare(TestStore.getString("KEY_LOCALE"), "", "nothing is stored before continuing")
 
-        mouseClick(vi)
-        mouseClick(findChild(page, "continueButton"))
+        click(vi)
+        click(findChild(page, "continueButton"))
         compare(TestStore.getString("KEY_LOCALE"), "vi")
         compare(AppModel.locale, "vi_VN")
         verify(replacedWith("start/WelcomeOnboardPage"))
@@ -88,8 +91,8 @@ TestCase {
 
     function test_choosing_english_switches_the_catalogue_at_once() {
         const page = createTemporaryObject(languageScreen, testCase)
-        mouseClick(findChild(page, "languageOption_en"))
-        mouseClick(findChild(page, "continueButton"))
+        click(findChild(page, "languageOption_en"))
+        click(findChild(page, "continueButton"))
         compare(AppModel.locale, "en_US")
         tryCompare(S, "loading", "Loading")
         compare(TestStore.getString("KEY_LOCALE"), "en")
@@ -120,7 +123,7 @@ TestCase {
     function test_either_onboarding_button_stores_onboarded_and_opens_sign_in(data) {
         const page = createTemporaryObject(onboardingScreen, testCase)
         verify(!TestStore.getBool("ONBOARDED"))
-        mouseClick(findChild(page, data.button))
+        click(findChild(page, data.button))
         tryVerify(() => shownScreens().length === 1)
         verify(TestStore.getBool("ONBOARDED"))
         verify(replacedWith("auth/AuthLoginExactV2Page"))

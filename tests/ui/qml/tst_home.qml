@@ -4,7 +4,7 @@ import Tovana
 
 // The home screen with its real controller; the core, the public-IP service,
 // the account refresh and the device identity are HomeFixture's stand-ins.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Home"
     when: windowShown
@@ -57,7 +57,7 @@ TestCase {
 
     function connect(page) {
         const toggle = item(page, "connectionToggle")
-        mouseClick(toggle)
+        click(toggle)
         tryCompare(toggle, "value", true, 3000)
         tryCompare(item(page, "ipLine"), "text", "IP mới · 198.51.100.7 · Singapore", 3000)
     }
@@ -129,7 +129,7 @@ TestCase {
         verify(!toggle.value)
 
         HomeFixture.holdConnect()
-        mouseClick(toggle)
+        click(toggle)
         tryCompare(title, "text", "Đang Kết Nối...")
         verify(toggle.busy)
         verify(!toggle.value)
@@ -145,7 +145,7 @@ TestCase {
         compare(item(page, "statUploadValue").text, "2.00 KB")
         tryVerify(() => /^\d\d:\d\d:\d\d$/.test(item(page, "statClockValue").text))
 
-        mouseClick(toggle)
+        click(toggle)
         tryCompare(title, "text", "Vui Lòng Chờ...", 3000)
         verify(!toggle.value)
         verify(toggle.busy)
@@ -153,7 +153,7 @@ TestCase {
 
         // A tap during the guard is ignored: no connect, no message.
         const starts = HomeFixture.coreStarts()
-        mouseClick(toggle)
+        click(toggle)
         compare(HomeFixture.coreStarts(), starts)
         tryCompare(title, "text", "Đã Ngắt Kết Nối", 3000)
         verify(!toggle.value)
@@ -177,7 +177,7 @@ TestCase {
         HomeFixture.failStarts("core refused the configuration")
         const page = open()
         const toggle = item(page, "connectionToggle")
-        mouseClick(toggle)
+        click(toggle)
         tryVerify(() => HomeFixture.coreStarts() === 1, 3000)
         tryCompare(item(page, "statusTitle"), "text", "Đã Ngắt Kết Nối", 3000)
         verify(!toggle.value)
@@ -188,8 +188,7 @@ TestCase {
         HomeFixture.setPublicIpAnswering(false)
         const page = createTemporaryObject(homeScreen, testCase)
         tryVerify(() => !page.controller.isUpdating)
-        wait(150)
-        compare(item(page, "ipLine").text, "IP thật · đang kiểm tra...")
+        tryCompare(item(page, "ipLine"), "text", "IP thật · đang kiểm tra...")
     }
 
     function test_strip_figures_keep_their_place() {
@@ -258,13 +257,13 @@ TestCase {
         const toggle = item(page, "connectionToggle")
         if (data.hold) {
             HomeFixture.holdConnect()
-            mouseClick(toggle)
+            click(toggle)
             tryVerify(() => toggle.busy)
         } else {
             connect(page)
         }
         toasts.clear()
-        mouseClick(item(page, "pinnedButton"))
+        click(item(page, "pinnedButton"))
         compare(toastTexts(), [data.toast])
         compare(pushes.count, 0)
         HomeFixture.releaseConnect()
@@ -273,7 +272,7 @@ TestCase {
     function test_change_opens_the_list_and_takes_its_choice() {
         storeReady()
         const page = open()
-        mouseClick(item(page, "pinnedButton"))
+        click(item(page, "pinnedButton"))
         compare(pushes.count, 1)
         const push = lastPush()
         verify(String(push[0]).endsWith("/servers/ServerListPage.qml"), String(push[0]))
@@ -305,7 +304,7 @@ TestCase {
     function test_a_choice_after_home_left_changes_nothing() {
         storeReady()
         const page = open()
-        mouseClick(item(page, "pinnedButton"))
+        click(item(page, "pinnedButton"))
         const properties = lastPush()[1]
         Navigator.leave(page)
         properties.onClosed(2)
@@ -319,7 +318,7 @@ TestCase {
         const page = open()
         connect(page)
         toasts.clear()
-        mouseClick(item(page, "pinnedButton"))
+        click(item(page, "pinnedButton"))
         const properties = lastPush()[1]
         compare(properties.isLoadBalancing, true)
         compare(properties.currentIndex, 0)
@@ -349,7 +348,7 @@ TestCase {
         const page = open()
         const menu = item(page, "menuButton")
         compare(menu.Accessible.name, "Cài đặt")
-        mouseClick(menu)
+        click(menu)
         verify(String(lastPush()[0]).endsWith("/settings/SettingExPage.qml"), String(lastPush()[0]))
     }
 
@@ -361,7 +360,7 @@ TestCase {
         const masked = hash.substring(0, 8) + "…" + hash.substring(26)
         tryCompare(item(page, "deviceLine"), "text", "ID 4821  ·  HWID " + masked)
 
-        mouseClick(item(page, "deviceRow"))
+        click(item(page, "deviceRow"))
         compare(toastTexts(), ["Đã sao chép Device ID"])
         compare(HomeFixture.clipboardText(), hash)
 

@@ -5,7 +5,7 @@ import Tovana
 // The log screen over the process's log ring (LogsFixture): the level filter
 // and the search through input events, following the newest line, and the
 // copied diagnostics.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Logs"
     when: windowShown
@@ -56,12 +56,12 @@ TestCase {
         tryCompare(page.list, "count", 4)
         compare(item(page, "logTitle").text, "Nhật ký")
 
-        mouseClick(item(page, "levelFilter_2"))
+        click(item(page, "levelFilter_2"))
         tryCompare(page.list, "count", 2)
         compare(shownTexts(page), ["core crashed", "Log Desktop: dial tcp failed"])
         compare(page.logState.levelFilter, 2)
 
-        mouseClick(item(page, "levelFilter_1"))
+        click(item(page, "levelFilter_1"))
         tryCompare(page.list, "count", 3)
 
         // The keyboard reaches the segment too.
@@ -79,7 +79,7 @@ TestCase {
         const page = open()
         tryCompare(page.list, "count", 3)
         const field = item(page, "searchField")
-        mouseClick(field)
+        click(field)
         verify(field.activeFocus)
         type("XRAY")
         tryCompare(page.list, "count", 1)
@@ -121,12 +121,12 @@ TestCase {
         tryCompare(follow, "visible", true)
         LogsFixture.addMany(10, "later ")
         tryCompare(list, "count", 330)
-        wait(50)
+        handled()
         compare(list.contentY, y)
         verify(!list.atYEnd)
 
         // The button brings the newest line back and follows again.
-        mouseClick(follow)
+        click(follow)
         verify(page.following)
         tryCompare(list, "atYEnd", true)
         verify(!follow.visible)
@@ -148,8 +148,8 @@ TestCase {
         const page = open()
         tryCompare(page.list, "count", 7)
         // A narrowed view does not narrow what is copied.
-        mouseClick(item(page, "levelFilter_2"))
-        mouseClick(item(page, "copyDiagnosticsButton"))
+        click(item(page, "levelFilter_2"))
+        click(item(page, "copyDiagnosticsButton"))
         const text = LogsFixture.clipboardText()
         verify(text.indexOf("App version: ") >= 0, text)
         verify(text.indexOf("OS: ") >= 0)

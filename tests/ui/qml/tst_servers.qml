@@ -5,7 +5,7 @@ import Tovana
 
 // The server list screen, driven through mouse and keys: search, choice,
 // balancing profiles, back, and what it stores.
-TestCase {
+UiTestCase {
     id: testCase
     name: "ServerList"
     when: windowShown
@@ -119,7 +119,7 @@ TestCase {
         compare(page.listState.selectedIndex, 1)
         waitForRendering(page)
 
-        mouseClick(tileOf(page, 3))
+        click(tileOf(page, 3))
 
         tryCompare(stack, "depth", 1)
         compare(calls, ["changed", "closed 3"])
@@ -132,7 +132,7 @@ TestCase {
         const refresh = findChild(page, "refreshButton")
         compare(refresh.iconName, "refresh-cw")
 
-        mouseClick(refresh)
+        click(refresh)
 
         tryCompare(toasts, "count", 1)
         compare(toasts.signalArguments[0][0], S.updateServerFailed + ": Không tìm thấy URL")
@@ -147,14 +147,14 @@ TestCase {
     function test_a_search_and_a_click_on_the_only_match_stores_its_full_list_index() {
         storeServers(["Hà Nội 01", "Singapore 02", "Tokyo 03"])
         const page = openPage({ currentIndex: 0 })
-        mouseClick(findChild(page, "searchField"))
+        click(findChild(page, "searchField"))
         typeText("  TOK")
 
         tryCompare(page.listState.filter, "count", 1)
         const tile = tileOf(page, 2)
         verify(tile, "the third server is shown")
         compare(findChild(tile, "serverName").text, "Tokyo 03")
-        mouseClick(tile)
+        click(tile)
 
         tryVerify(() => closedResults.length === 1, 2000)
         compare(closedResults[0], 2)
@@ -186,7 +186,7 @@ TestCase {
         const tile = tileOf(page, data.index)
         compare(findChild(tile, "serverName").text, data.title)
 
-        mouseClick(tile)
+        click(tile)
 
         tryVerify(() => closedResults.length === 1, 2000)
         compare(closedResults[0], data.index)
@@ -209,7 +209,7 @@ TestCase {
             if (data.escape)
                 keyClick(Qt.Key_Escape)
             else
-                mouseClick(findChild(page, "backButton"))
+                click(findChild(page, "backButton"))
         }
         compare(closedResults.length, 1)
         compare(closedResults[0], undefined)
@@ -347,7 +347,7 @@ TestCase {
         verify(!sort.checked)
         compare(tilesOnScreen(page), [0, 1, 2, 3, 4, 5])
 
-        mouseClick(sort)
+        click(sort)
 
         verify(sort.checked)
         compare(page.listState.sortByLatency, true)
@@ -358,7 +358,7 @@ TestCase {
         compare(findChild(tileOf(page, 1), "latencyText").text, "timeout")
 
         // The second tile from the top is the third server.
-        mouseClick(second)
+        click(second)
 
         tryVerify(() => closedResults.length === 1, 2000)
         compare(closedResults[0], 2)
@@ -368,11 +368,10 @@ TestCase {
     function test_the_order_by_latency_is_remembered_and_can_be_turned_off() {
         const names = numbered(4)
         let page = openWithLatencies(names, [90, 30, null, 60])
-        mouseClick(findChild(page, "sortByLatencyButton"))
+        click(findChild(page, "sortByLatencyButton"))
         compare(shownOrder(page), [1, 3, 0, 2])
         tryVerify(() => TestStore.getBool("SORT_BY_LATENCY"), 2000)
-        page.destroy()
-        wait(0)
+        destroyNow(page)
 
         page = openWithLatencies(names, [90, 30, null, 60])
         const sort = findChild(page, "sortByLatencyButton")
@@ -380,7 +379,7 @@ TestCase {
         // The results arrived after the order was taken: they move the rows in their batch.
         tryVerify(() => JSON.stringify(shownOrder(page)) === JSON.stringify([1, 3, 0, 2]), 2000)
 
-        mouseClick(sort)
+        click(sort)
         verify(!sort.checked)
         compare(shownOrder(page), [0, 1, 2, 3])
         tryVerify(() => !TestStore.getBool("SORT_BY_LATENCY"), 2000)
@@ -413,7 +412,7 @@ TestCase {
 
     function test_rows_do_not_move_under_a_press_and_the_click_takes_the_pressed_server() {
         const page = openWithLatencies(numbered(5), [10, 20, 30, 40, 50])
-        mouseClick(findChild(page, "sortByLatencyButton"))
+        click(findChild(page, "sortByLatencyButton"))
         compare(shownOrder(page), [0, 1, 2, 3, 4])
         const first = tileOf(page, 0)
         const y = first.y
@@ -421,7 +420,9 @@ TestCase {
         mousePress(first)
         // New results that would move the first server to the end.
         page.listState.showLatencies([90, 20, 30, 40, 50])
-        wait(700)
+        tryCompare(findChild(first, "latencyText"), "text", "90 ms")
+        // The reorder interval ends (what its timer does) while the press lasts.
+        page.listState.filter.reorderNow()
         compare(shownOrder(page), [0, 1, 2, 3, 4], "held while pressed")
         compare(first.sourceIndex, 0)
         compare(first.y, y)
@@ -434,7 +435,7 @@ TestCase {
 
     function test_results_reorder_in_batches_and_the_keyboard_entry_stays_current() {
         const page = openWithLatencies(numbered(4), [10, 20, 30, 40])
-        mouseClick(findChild(page, "sortByLatencyButton"))
+        click(findChild(page, "sortByLatencyButton"))
         const list = findChild(page, "serverList")
         list.forceActiveFocus()
         list.currentIndex = 1

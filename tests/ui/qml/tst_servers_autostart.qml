@@ -5,7 +5,7 @@ import Tovana
 // "Khởi động cùng hệ thống" and "Khởi động ẩn trong khay" on the settings
 // screen, driven through their switches, with the autostart entry written
 // under a temporary XDG_CONFIG_HOME.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Autostart"
     when: windowShown
@@ -53,7 +53,7 @@ TestCase {
         page.reveal(item(page, row))
         const toggle = item(page, name)
         waitForRendering(page)
-        mouseClick(toggle)
+        click(toggle)
         return toggle
     }
 
@@ -83,8 +83,7 @@ TestCase {
     function test_the_switch_shows_whether_the_entry_exists() {
         let page = open()
         clickSwitch(page, "autostartRow", "autostartSwitch")
-        page.destroy()
-        wait(0)
+        destroyNow(page)
         page = open()
         verify(item(page, "autostartSwitch").checked)
     }
@@ -93,8 +92,7 @@ TestCase {
         let page = open()
         clickSwitch(page, "autostartRow", "autostartSwitch")
         verify(!item(page, "startHiddenRow").visible, "no tray: no start-hidden option")
-        page.destroy()
-        wait(0)
+        destroyNow(page)
 
         ServersFixture.setTrayShown(true)
         page = open()

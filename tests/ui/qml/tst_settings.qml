@@ -5,7 +5,7 @@ import Tovana
 // The settings screen over a fresh in-memory store, driven through its
 // items; the TUN helper, the footer sources and the URL launcher are
 // SettingsFixture's stand-ins.
-TestCase {
+UiTestCase {
     id: testCase
     name: "Settings"
     when: windowShown
@@ -83,7 +83,7 @@ TestCase {
     function tap(page, target) {
         page.reveal(target)
         waitForRendering(page)
-        mouseClick(target)
+        click(target)
     }
 
     function openDialog(page, popup) {
@@ -169,7 +169,7 @@ TestCase {
     function test_a_switched_subscription_redraws_the_card() {
         const page = open()
         compare(item(page, "accountPlan").text, "Gia hạn tự động")
-        mouseClick(item(page, "switchPackageRow"))
+        click(item(page, "switchPackageRow"))
         tryCompare(page.switchSheet, "opened", true)
         verify(SettingsFixture.storePlan(10, 50 * gib, 0))
         page.switchSheet.finished(true)
@@ -225,12 +225,12 @@ TestCase {
         verify(SettingsFixture.storePeriod(45))
 
         const toggle = item(page, "autoUpdateSwitch")
-        mouseClick(toggle)
+        click(toggle)
         compare(toggle.checked, false)
         tryCompare(block, "visible", false)
         compare(TestStore.getBool("IS_AUTO_UPDATE_SERVER"), false)
 
-        mouseClick(toggle)
+        click(toggle)
         compare(toggle.checked, true)
         compare(input.text, "660")
         tryVerify(() => TestStore.getInt("auto_update_minutes") === 660)
@@ -290,7 +290,7 @@ TestCase {
         SettingsFixture.refuseWrites(true)
         tap(page, toggle)
         tryCompare(toggle, "checked", before)
-        wait(50)
+        handled()
         compare(toggle.checked, before)
     }
 
@@ -302,12 +302,12 @@ TestCase {
         const highlight = item(segment, "segmentHighlight")
         const cases = [[1, "dark"], [0, "light"], [2, "system"]]
         for (const [index, stored] of cases) {
-            mouseClick(item(segment, "themeSegment_" + index))
+            click(item(segment, "themeSegment_" + index))
             compare(segment.currentIndex, index)
             compare(TestStore.getString("KEY_THEME"), stored)
             tryCompare(highlight, "x", segment.inset + index * segment.cellWidth)
         }
-        mouseClick(item(segment, "themeSegment_1"))
+        click(item(segment, "themeSegment_1"))
         tryCompare(Theme, "dark", true)
     }
 
@@ -315,7 +315,7 @@ TestCase {
         const page = open()
         const segment = item(page, "languageSegment")
         compare(segment.currentIndex, 0)
-        mouseClick(item(segment, "languageSegment_1"))
+        click(item(segment, "languageSegment_1"))
         compare(segment.currentIndex, 1)
         compare(TestStore.getString("KEY_LOCALE"), "en")
         tryCompare(S, "close", "Close")
@@ -325,7 +325,7 @@ TestCase {
         compare(segment.currentIndex, 0)
         compare(TestStore.getString("KEY_LOCALE"), "vi")
         tryCompare(S, "close", "Đóng")
-        mouseClick(item(segment, "languageSegment_2"))
+        click(item(segment, "languageSegment_2"))
         compare(segment.currentIndex, 2)
         compare(TestStore.getString("KEY_LOCALE"), "zh")
         tryCompare(S, "close", "关闭")
@@ -346,7 +346,7 @@ TestCase {
         verify(!segment.enabled)
         verify(!segment.activeFocusOnTab)
         const before = SettingsFixture.storeSnapshot()
-        mouseClick(item(segment, "connectionCheckSegment_0"))
+        clickAnyway(item(segment, "connectionCheckSegment_0"))
         compare(segment.currentIndex, 1)
         compare(SettingsFixture.storeSnapshot(), before)
     }
@@ -360,11 +360,11 @@ TestCase {
         compare(row.visible, false)
         const segment = item(page, "connectionSegment")
         page.reveal(segment)
-        mouseClick(item(segment, "connectionSegment_1"))
+        click(item(segment, "connectionSegment_1"))
         tryCompare(row, "visible", true)
         compare(TestStore.getString("CONNECTION_TYPE"), "vpn")
         compare(row.subtitle, "Chưa nhập mật khẩu")
-        mouseClick(item(segment, "connectionSegment_0"))
+        click(item(segment, "connectionSegment_0"))
         tryCompare(row, "visible", false)
         compare(TestStore.getString("CONNECTION_TYPE"), "systemProxy")
         compare(SettingsFixture.sudoCommandCount(), 0)
@@ -404,7 +404,7 @@ TestCase {
         verify(!item(item(content, "dnsOption_2"), "dnsOptionCheck").visible)
         compare(item(content, "dnsCloseButton").text, S.close)
 
-        mouseClick(item(content, "dnsOption_2"))
+        click(item(content, "dnsOption_2"))
         waitClosed(dialog)
         compare(lastToast()[0], "Đã chọn: AdGuard DNS")
         compare(TestStore.getInt("DNSCustom"), 2)
@@ -414,7 +414,7 @@ TestCase {
         tap(page, row)
         openDialog(page, dialog)
         verify(item(item(content, "dnsOption_2"), "dnsOptionCheck").visible)
-        mouseClick(item(content, "dnsCloseButton"))
+        click(item(content, "dnsCloseButton"))
         tryCompare(dialog, "opened", false)
         compare(TestStore.getInt("DNSCustom"), 2)
     }
@@ -454,7 +454,7 @@ TestCase {
         verify(Qt.colorEqual(item(row, "rowTitle").color, Theme.brand))
         tap(page, row)
         compare(toastTexts(), ["Đã khôi phục (UI)"])
-        wait(50)
+        handled()
         compare(SettingsFixture.storeSnapshot(), before)
     }
 
@@ -520,14 +520,14 @@ TestCase {
         const dialog = openDialog(page, page.signOutDialog)
         compare(item(dialog.contentItem, "signOutTitle").text, "Cảnh báo")
         compare(item(dialog.contentItem, "signOutText").text, "Bạn có chắc chắn muốn đăng xuất?")
-        mouseClick(item(dialog.contentItem, "signOutCancelButton"))
+        click(item(dialog.contentItem, "signOutCancelButton"))
         waitClosed(dialog)
         verify(TestStore.getBool("isLoginWeb"))
 
         // A tap outside closes it as well.
         tap(page, item(page, "signOutButton"))
         openDialog(page, dialog)
-        mouseClick(page, 6, 6)
+        click(page, 6, 6)
         waitClosed(dialog)
         verify(TestStore.getBool("isLoginWeb"))
         compare(replaces.count, 0)
@@ -539,7 +539,7 @@ TestCase {
         const page = open()
         tap(page, item(page, "signOutButton"))
         const dialog = openDialog(page, page.signOutDialog)
-        mouseClick(item(dialog.contentItem, "signOutConfirmButton"))
+        click(item(dialog.contentItem, "signOutConfirmButton"))
         tryCompare(replaces, "count", 1)
         verify(!TestStore.getBool("isLoginWeb"))
         compare(TestStore.getString("email"), "an@example.com")

@@ -10,6 +10,8 @@
 #include "storage/cacheutil.h"
 #include "storage/keys.h"
 #include "ui/appentry.h"
+#include "support/inputreadiness.h"
+#include "support/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>
@@ -36,10 +38,7 @@ void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 bool waitFor(const std::function<bool()> &condition, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return condition();
+    return testsupport::waitUntil(condition, std::chrono::milliseconds(ms));
 }
 
 class RootTest : public ::testing::Test {
@@ -121,16 +120,18 @@ TEST_F(RootTest, StartScreenShowsTheProductAndLoadingText)
     tovana::FrameTimings::current().startScreenDelay = std::chrono::seconds(60);
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(waitFor([&] { return onScreen("DefaultAuthPage"); }));
-    QTest::qWait(300);   // let the first frames settle
 
     QStringList texts;
-    for (QQuickItem *item : current()->findChildren<QQuickItem *>()) {
-        const QVariant text = item->property("text");
-        if (text.isValid() && item->isVisible())
-            texts << text.toString();
-    }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Tovana"))) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Đang Tải"))) << texts.join('|').toStdString();
+    auto shown = [&] {
+        texts.clear();
+        for (QQuickItem *item : current()->findChildren<QQuickItem *>()) {
+            const QVariant text = item->property("text");
+            if (text.isValid() && item->isVisible())
+                texts << text.toString();
+        }
+        return texts.contains(QStringLiteral("Tovana")) && texts.contains(QStringLiteral("Đang Tải"));
+    };
+    EXPECT_TRUE(waitFor(shown)) << texts.join('|').toStdString();
 
     if (const QString shot = qEnvironmentVariable("TOVANA_SCREENSHOT_DIR"); !shot.isEmpty())
         window->grabWindow().save(shot + QStringLiteral("/start.png"));
@@ -176,7 +177,7 @@ TEST_F(RootTest, NavigationsReachTheScreensWithTheirState)
     ASSERT_TRUE(waitFor([&] { return onScreen("HomeExPage") && depth() == 1; }));
     // The first screen is never popped.
     tovana::NavigatorUtil::goBack(navigator);
-    QTest::qWait(50);
+    testsupport::handlePostedEvents();
     EXPECT_EQ(depth(), 1);
 
     const QString subtitle = QStringLiteral("Điều khoản & quyền riêng tư? a=b");

@@ -12,6 +12,8 @@
 #include "ui/appentry.h"
 #include "ui/webpagestate.h"
 #include "ui/websession.h"
+#include "support/inputreadiness.h"
+#include "support/testsupport.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -73,10 +75,7 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 bool waitFor(const std::function<bool()> &condition, int ms = kWaitMs)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return condition();
+    return testsupport::waitUntil(condition, std::chrono::milliseconds(ms));
 }
 
 // Serves a few pages; remembers every path asked for.
@@ -299,8 +298,9 @@ TEST_F(WebPageTest, AnExitAddressLeavesTheScreenOnceAndRunsTheActionOnce)
     evaluate(view, QStringLiteral("history.pushState({}, '', '/done?ok=1'); 'moved'"));
     ASSERT_TRUE(waitFor([&] { return depth() == 1; }));
     EXPECT_EQ(exits, 1);
-    // Nothing else is popped, the action does not run again.
-    QTest::qWait(300);
+    // Nothing else is popped, the action does not run again (the page that
+    // could ask is gone with its screen).
+    testsupport::handlePostedEvents();
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(server.requested.contains(QStringLiteral("/done?ok=1")));

@@ -12,6 +12,7 @@
 #include "support/testsupport.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QSignalSpy>
 
 #include <QCoroTimer>
@@ -143,11 +144,15 @@ TEST_F(LogindOnAPrivateBus, PrepareForSleepIsHeardFromLogindOnly)
     QSignalSpy resumed(&watch, &NetworkEvents::resumed);
 
     // Another program on the bus sends the same signal: not logind, not heard.
+    // A round trip of the impostor through the bus puts its signal on the
+    // way to the client before logind's below, so by the time logind's
+    // arrives the impostor's has been read.
     impostor.send(testsupport::PrivateBus::prepareForSleep(false));
-    EXPECT_FALSE(resumed.wait(300));
+    ASSERT_TRUE(impostor.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
 
     logind.send(testsupport::PrivateBus::prepareForSleep(true));
     ASSERT_TRUE(sleeping.wait(3000));
+    EXPECT_EQ(resumed.count(), 0) << "the impostor's signal was heard";
     logind.send(testsupport::PrivateBus::prepareForSleep(false));
     ASSERT_TRUE(resumed.wait(3000));
     EXPECT_EQ(sleeping.count(), 1);
