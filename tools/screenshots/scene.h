@@ -93,8 +93,10 @@ public:
     bool call(const char *function);
     // Waits for `condition` up to `ms` milliseconds, handling events.
     bool waitFor(const std::function<bool()> &condition, int ms = 5000);
-    // Lets animations run for `ms` milliseconds.
-    void pause(int ms);
+    // Waits until nothing on the window moves: no frame drawn for three
+    // animation ticks. A screen whose animation never ends (a spinner, the
+    // connected pulse) is taken as it is after `boundMs`.
+    void settleMotion(int boundMs = 2000);
     // The stack is not busy and two more frames were drawn.
     bool settle();
     // Saves the window as <scene>[-<variant>]-<theme>-<language>.png.

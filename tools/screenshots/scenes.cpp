@@ -15,7 +15,7 @@
 // screen of qml/screens/, Step::route("/path") pushes a route of the route
 // table, Step::qml("qrc:/...") shows any QML file as a screen. An act finds
 // items by objectName (stage.find, stage.click), calls a function of the
-// screen (stage.call), waits (stage.waitFor, stage.pause, stage.settle) and may
+// screen (stage.call), waits (stage.waitFor, stage.settleMotion, stage.settle) and may
 // take several grabs (stage.shot("variant")); without one, the runner takes
 // the grab after the act.
 #include "scene.h"
@@ -138,7 +138,7 @@ bool openAuthForm(Stage &stage, const char *link, const char *firstInput)
             return input && input->hasActiveFocus();
         }))
         return stage.fail(QStringLiteral("the form behind %1 did not open").arg(QLatin1String(link)));
-    stage.pause(400);   // the fade and slide
+    stage.settleMotion();
     return true;
 }
 
@@ -192,7 +192,7 @@ bool pressSwitch(Stage &stage, const std::function<bool()> &reached, const char 
         return stage.fail(QStringLiteral("the home screen has no controller to switch on"));
     if (!stage.waitFor(reached))
         return stage.fail(QString::fromLatin1(what));
-    stage.pause(400);
+    stage.settleMotion();
     return true;
 }
 
@@ -216,7 +216,7 @@ const std::vector<Scene> &allScenes()
              QQuickItem *option = stage.find(QStringLiteral("languageOption_en"));
              if (!stage.waitFor([&] { return option && option->property("selected").toBool(); }))
                  return stage.fail(QStringLiteral("English was not selected by the click"));
-             stage.pause(400);   // the selection's colour change
+             stage.settleMotion();
              return true;
          }},
 
@@ -235,7 +235,7 @@ const std::vector<Scene> &allScenes()
          [](Stage &stage) {
              // As the home screen opens it: the second server chosen.
              stage.screen()->setProperty("currentIndex", 1);
-             stage.pause(400);   // the selection's change
+             stage.settleMotion();
              return showLatencies(stage, {QStringLiteral("loading"), 42, 299, 300, -1, QStringLiteral("loading"),
                                           QVariant(), 1234, 87, -1});
          }},
@@ -244,7 +244,7 @@ const std::vector<Scene> &allScenes()
          Step::direct("ServerListPage"),
          [](Stage &stage) {
              stage.screen()->setProperty("isLoadBalancing", true);
-             stage.pause(400);   // the selection's change
+             stage.settleMotion();
              return stage.settle();
          }},
         {"servers-no-match", "the server list with a search that matches nothing",
@@ -302,7 +302,7 @@ const std::vector<Scene> &allScenes()
                  return false;
              if (!stage.waitFor([&] { return !textOf(stage, "registerEmailError").isEmpty(); }))
                  return stage.fail(QStringLiteral("no field errors"));
-             stage.pause(300);   // the ticked box's colour change
+             stage.settleMotion();
              return stage.settle() && stage.shot(QStringLiteral("errors"));
          }},
 
@@ -332,7 +332,7 @@ const std::vector<Scene> &allScenes()
                                    && vm->property("ipLine").toString().contains(QStringLiteral(" · 198"));
                            }, "the connection did not come up"))
                            return false;
-                       s.pause(1200);
+                       s.settleMotion();
                        return true;
                    })},
         {"home-no-traffic", "home: connected, but the server carries no traffic; the switch to another offered",
@@ -345,7 +345,7 @@ const std::vector<Scene> &allScenes()
                            f.lastHost->health().checkNow(QStringLiteral("screenshot"));
                        if (!s.waitFor([vm] { return vm->property("failoverOffered").toBool(); }))
                            return s.fail(QStringLiteral("no traffic was not shown"));
-                       s.pause(600);
+                       s.settleMotion();
                        return true;
                    })},
         {"home-plan-exhausted", "home: the plan's traffic used up, 3 days left", {}, Step::start(),

@@ -54,7 +54,7 @@ bool openSheet(Stage &stage, const char *item, const char *sheet)
             return popup && popup->property("opened").toBool();
         }))
         return stage.fail(QStringLiteral("the sheet %1 did not open").arg(QLatin1String(sheet)));
-    stage.pause(150);
+    stage.settleMotion();
     return stage.settle();
 }
 
@@ -127,7 +127,7 @@ bool showRealPage(Stage &stage)
         }, 30000))
         return stage.fail(QStringLiteral("the page did not load"));
     // The engine draws its first frames after the load.
-    stage.pause(800);
+    stage.settleMotion();
     return stage.settle();
 }
 

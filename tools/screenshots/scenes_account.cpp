@@ -80,7 +80,7 @@ Act switchSheetScene(QByteArray list, bool silent, std::function<bool(QObject *s
             return stage.fail(QStringLiteral("the settings screen has no switch sheet"));
         if (!stage.waitFor([&] { return sheet->property("opened").toBool() && shown(sheet); }))
             return stage.fail(QStringLiteral("the switch sheet did not reach its state"));
-        stage.pause(300);
+        stage.settleMotion();
         return stage.settle() && stage.shot();
     };
 }
@@ -121,7 +121,7 @@ bool waitOpened(Stage &stage, QObject *popup, const char *what)
 {
     if (!popup || !stage.waitFor([&] { return popup->property("opened").toBool(); }))
         return stage.fail(QStringLiteral("%1 did not open").arg(QLatin1String(what)));
-    stage.pause(300);
+    stage.settleMotion();
     return stage.settle();
 }
 
@@ -140,7 +140,7 @@ bool updateDialog(Stage &stage, bool pressDownload)
             return false;
         if (!stage.waitFor([&] { return stage.find(QStringLiteral("updateNote")) != nullptr; }))
             return stage.fail(QStringLiteral("no note after \"Tải APK\""));
-        stage.pause(200);
+        stage.settleMotion();
     }
     if (!stage.settle() || !stage.shot())
         return false;
@@ -180,7 +180,7 @@ bool passwordDialog(Stage &stage, bool refused)
             return false;
         if (!stage.waitFor([&] { return stage.find(QStringLiteral("adminPasswordError")) != nullptr; }))
             return stage.fail(QStringLiteral("no error after a refused password"));
-        stage.pause(200);
+        stage.settleMotion();
     }
     if (!stage.settle() || !stage.shot())
         return false;

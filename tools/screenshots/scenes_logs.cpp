@@ -74,7 +74,7 @@ std::vector<Scene> logsScenes()
              QObject *field = stage.find(QStringLiteral("searchField"));
              if (field)
                  field->setProperty("text", QStringLiteral("tcp"));
-             stage.pause(100);
+             stage.settleMotion();
              return stage.settle();
          }},
     };

@@ -3,6 +3,7 @@
 #include "scene.h"
 
 #include "storage/keys.h"
+#include "ui/serversfiltermodel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,9 +56,14 @@ std::vector<Scene> serversScenes()
              const QVariantList latencies{212, -1, 48, 35, 299, QVariant(), 1234, 87, 300, -1};
              if (!QMetaObject::invokeMethod(state, "showLatencies", Q_ARG(QVariantList, latencies)))
                  return stage.fail(QStringLiteral("showLatencies failed"));
-             stage.pause(900);   // the selection's change, and the results moving the rows after their interval
              if (!state->property("sortByLatency").toBool())
                  return stage.fail(QStringLiteral("the remembered order was not taken"));
+             // The results move the rows once their interval is over: the
+             // fastest (35 ms, the fourth server) comes first.
+             auto *filter = state->property("filter").value<ServerFilterModel *>();
+             if (!filter || !stage.waitFor([filter] { return filter->sourceIndex(0) == 3 && !filter->reorderPending(); }))
+                 return stage.fail(QStringLiteral("the rows did not take the order of the results"));
+             stage.settleMotion();
              return stage.settle();
          }},
     };

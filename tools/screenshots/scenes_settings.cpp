@@ -105,7 +105,7 @@ bool openDialog(Stage &stage, const char *row, const char *dialog)
     QObject *popup = stage.screen()->property(dialog).value<QObject *>();
     if (!popup || !stage.waitFor([&] { return popup->property("opened").toBool(); }))
         return stage.fail(QStringLiteral("%1 did not open").arg(QLatin1String(dialog)));
-    stage.pause(300);
+    stage.settleMotion();
     return stage.settle();
 }
 

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QImage>
 #include <QPointer>
@@ -247,9 +248,22 @@ bool Stage::waitFor(const std::function<bool()> &condition, int ms)
     return true;
 }
 
-void Stage::pause(int ms)
+void Stage::settleMotion(int boundMs)
 {
-    QTest::qWait(std::min(ms, kWaitMs));
+    constexpr qint64 kQuietMs = 50;   // three ticks of the animation timer
+    QDeadlineTimer bound(std::min(boundMs, kWaitMs));
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = m_frames;
+    while (!bound.hasExpired()) {
+        QTest::qWait(10);
+        if (m_frames != seen) {
+            seen = m_frames;
+            quiet.restart();
+        } else if (quiet.elapsed() >= kQuietMs) {
+            return;
+        }
+    }
 }
 
 bool Stage::nextFrame()
