@@ -30,6 +30,18 @@ function(tovana_test_target label target)
   set_property(GLOBAL APPEND PROPERTY TOVANA_TEST_TARGETS "${label} ${target}")
 endfunction()
 
+# tovana_test_timeout(OUT seconds): a test's time limit in this build, the
+# seconds multiplied by TOVANA_TEST_TIMEOUT_FACTOR (the sanitizers run every
+# test a few times slower). For tests registered without tovana_gtest().
+function(tovana_test_timeout out seconds)
+  set(_factor 1)
+  if(TOVANA_TEST_TIMEOUT_FACTOR GREATER 1)
+    set(_factor ${TOVANA_TEST_TIMEOUT_FACTOR})
+  endif()
+  math(EXPR _seconds "${seconds} * ${_factor}")
+  set(${out} ${_seconds} PARENT_SCOPE)
+endfunction()
+
 # tovana_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCAL_PROXY_PORTS])
 # One GoogleTest executable; its cases are discovered when ctest runs.
 # LOCAL_PROXY_PORTS: the cases start connections that prefer the fixed local
