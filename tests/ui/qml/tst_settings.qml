@@ -247,7 +247,7 @@ UiTestCase {
         tap(page, item(page, "autoUpdateSwitch"))
         tryVerify(() => block.visible)
         tryCompare(block, "opacity", 1)
-        verify(block.height > 40)
+        tryVerify(() => block.height > 40)
         compare(item(page, "periodInput").text, "660")
     }
 

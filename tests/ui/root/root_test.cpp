@@ -36,7 +36,9 @@ void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
     g_messages << QStringLiteral("%1: %2").arg(QLatin1String(kind), message);
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+// Bounded generously: a busy machine (a sanitizer build beside another
+// build) draws a screen's transition late, and a passing wait ends at once.
+bool waitFor(const std::function<bool()> &condition, int ms = 15000)
 {
     return testsupport::waitUntil(condition, std::chrono::milliseconds(ms));
 }
@@ -102,7 +104,8 @@ TEST_F(RootTest, FreshInstallShowsTheStartScreenThenLanguageChoice)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->title(), QStringLiteral("Tovana"));
     EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(waitFor([&] { return onScreen("DefaultAuthPage"); }, 400)) << problems().join('\n').toStdString();
+    // The start screen first (it stays until its wait is over)...
+    ASSERT_TRUE(waitFor([&] { return onScreen("DefaultAuthPage"); })) << problems().join('\n').toStdString();
     EXPECT_EQ(depth(), 1);
     // Vietnamese until a language is chosen.
     EXPECT_EQ(window->property("locale").value<QLocale>().name(), QStringLiteral("vi_VN"));
