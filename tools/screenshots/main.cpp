@@ -12,6 +12,20 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer: the web page scene runs the web engine, whose own
+// code (Chromium inside libQt6WebEngineCore, built without the sanitizer)
+// frees some of its objects with a sized delete whose size is not the
+// allocated one; every frame of those reports lies inside
+// libQt6WebEngineCore. That one check is off for this program only (as for
+// the web page tests); every other check stays on, and the environment's
+// ASAN_OPTIONS still apply on top.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 QMutex g_mutex;
